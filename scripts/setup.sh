@@ -16,9 +16,10 @@ PACKAGES=(
   # compare with. They are never linked into the libraries.
   rdkit-data python3-rdkit
 )
-# The benchmarks measure against other implementations in the same run.
+# The benchmarks measure against other implementations in the same run; the
+# geographic database's open-and-query script runs SQLite's shell beside pyxgeo.
 if [[ "${PYX_SETUP_BENCH:-0}" == "1" ]]; then
-  PACKAGES+=(libsqlite3-dev librdkit-dev libboost-dev openbabel)
+  PACKAGES+=(libsqlite3-dev sqlite3 librdkit-dev libboost-dev openbabel)
 fi
 
 missing=()
