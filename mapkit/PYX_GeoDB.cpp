@@ -1,9 +1,12 @@
-// The geographic database component: opening, creating and closing a
-// database, checking its files, the header and the saving of the indexes.
+// The geographic database component: opening and creating (with the repair
+// of interrupted changes), opening for reading beside a writer, closing, the
+// header, and the saving and checking of the index files.
 #include "mapkit/PYX_GeoDB.h"
 
+#include <dirent.h>
 #include <fcntl.h>
-#include <sys/file.h>
+#include <signal.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -11,9 +14,11 @@
 #include <cerrno>
 #include <cmath>
 #include <limits>
+#include <optional>
 
 #include "corekit/PYX_filesys.h"
 #include "mapkit/internal/GeoDBFormat.h"
+#include "mapkit/internal/GeoDBState.h"
 
 namespace PYX_GeoDB {
 
@@ -48,34 +53,204 @@ constexpr int fData = 6;
 // Chunk of records decoded per read when loading a file.
 constexpr int64_t ChunkRecords = 8192;
 
-float LLKey(const TgdbData& D, int Which) noexcept
-{
-    switch (Which) {
-    case 0: return D.LatLow;
-    case 1: return D.LatHigh;
-    case 2: return D.LongLow;
-    default: return D.LongHigh;
-    }
-}
-
-// Reads a whole file of fixed-size records in chunks and hands each record
-// to Take.
+// Reads a file of fixed-size records in chunks and hands each record to Take.
 template <typename F>
-void ReadRecords(int Fd, const std::string& Name, int64_t Count, int64_t RecSize, F&& Take)
+void ReadRecords(int Fd, const std::string& Name, int64_t Count, int64_t RecSize, int64_t Offset, F&& Take)
 {
     std::vector<uint8_t> buf;
     for (int64_t done = 0; done < Count;) {
         int64_t n = std::min(ChunkRecords, Count - done);
         buf.resize(static_cast<size_t>(n * RecSize));
-        ReadAt(Fd, buf.data(), n * RecSize, done * RecSize, Name);
+        ReadAt(Fd, buf.data(), n * RecSize, Offset + done * RecSize, Name);
         for (int64_t k = 0; k < n; ++k) Take(buf.data() + k * RecSize);
         done += n;
     }
 }
 
+std::string Plural(int64_t n, const char* one, const char* many)
+{
+    return std::to_string(n) + " " + (n == 1 ? one : many);
+}
+
+// Size in bytes of the data block of a record; 0 when it has none.
+int64_t BlockEnd(const TgdbData& D) noexcept
+{
+    if (IsPolygonKind(D.Kind) && D.FilePos != -1) return int64_t(D.FilePos) + int64_t(D.DataSize) * PointSize;
+    if (D.Kind == gitBLOB) return int64_t(D.FilePos) + MetaSize + D.DataSize;
+    return 0;
+}
+
+// What an opening read: the header, the records and how the files stood.
+struct TLoad {
+    TgdbHeader Header;
+    std::vector<TgdbData> Sum;
+    int64_t SumBytes = 0;        // size of the summary file
+    int64_t DataBytes = 0;       // size of the data file
+    int64_t PartialBytes = 0;    // bytes of a partial record at the end of the summary
+    std::vector<size_t> Beyond;  // entries whose data block passes the end of the data file
+    bool DuplicateLast = false;  // the last record repeats an earlier one (a deletion cut short)
+};
+
+// Checks every record: a known kind, an identifier the database gave out, a
+// finite box and a data block inside the data file. Blocks that pass the end
+// of the data file are the trace of an append cut short and are listed; other
+// damage raises through Corrupt.
+template <typename C>
+void CheckRecords(TLoad& L, C&& Corrupt)
+{
+    for (size_t e = 0; e < L.Sum.size(); ++e) {
+        const TgdbData& d = L.Sum[e];
+        auto at = [e] { return "entry " + std::to_string(e + 1) + " "; };
+        if (d.Kind > gitUndefined) throw Corrupt(at() + "has an unknown kind " + std::to_string(int(d.Kind)));
+        if (d.ItemID < 1 || d.ItemID > L.Header.LastItemID) throw Corrupt(at() + "has an invalid item identifier");
+        if (!std::isfinite(d.LatLow) || !std::isfinite(d.LatHigh) || !std::isfinite(d.LongLow) ||
+            !std::isfinite(d.LongHigh))
+            throw Corrupt(at() + "has a non-finite bounding box");
+        const bool block = (IsPolygonKind(d.Kind) && d.FilePos != -1) || d.Kind == gitBLOB;
+        if (!block) continue;
+        if (d.FilePos < HeaderSize || d.DataSize < 0) throw Corrupt(at() + "points outside the data file");
+        if (BlockEnd(d) > L.DataBytes) L.Beyond.push_back(e);
+    }
+    // Deleting writes the last record into the gap and then cuts it off; an
+    // interruption in between leaves the last record twice.
+    const size_t n = L.Sum.size();
+    if (n >= 2) {
+        const TgdbData& last = L.Sum[n - 1];
+        for (size_t k = 0; k + 1 < n; ++k)
+            if (L.Sum[k].ItemID == last.ItemID) {
+                if (!(L.Sum[k] == last)) throw Corrupt("an item identifier is used twice");
+                L.DuplicateLast = true;
+                break;
+            }
+    }
+}
+
+// Reads and checks one index file. Good is set when it lists every entry
+// once, sorted, with the entry's key; Stamp gets its header (Which = 99 for
+// a file of the older shape without one).
+struct TIndexFile {
+    bool Good = false;
+    bool Present = false;
+    TIxHeader Stamp;
+    std::vector<TIxItemIDRec> Ids;
+    std::vector<TIxLLRec> LL;
+};
+
+TIndexFile ReadIndexFile(const std::string& Path, int Which, const std::vector<TgdbData>& Sum)
+{
+    TIndexFile r;
+    TFd f = OpenExisting(Path, O_RDONLY);
+    if (!f) return r;
+    r.Present = true;
+    const int64_t n = static_cast<int64_t>(Sum.size());
+    const int64_t size = FileSizeOf(f.Get(), Path);
+    int64_t offset = 0;
+    r.Stamp.Which = 99;
+    if (size >= IxHeaderSize) {
+        uint8_t h[IxHeaderSize];
+        ReadAt(f.Get(), h, IxHeaderSize, 0, Path);
+        TIxHeader hd;
+        if (DecodeIxHeader(h, hd)) {
+            // The identifier index of a checkpoint carries the records and
+            // the tree after its own records; the others are records only.
+            const uint64_t want = Which != 0 || !hd.Clean
+                                      ? IxHeaderSize + n * IxRecSize
+                                      : IxHeaderSize + n * (IxRecSize + SumRecSize + TreeItemSize) +
+                                            uint64_t(hd.TreeLevels) * 8 + hd.TreeNodes * TreeNodeSize;
+            if (hd.Which != static_cast<uint32_t>(Which) || hd.Entries != static_cast<uint64_t>(n) ||
+                static_cast<uint64_t>(size) != want)
+                return r;
+            r.Stamp = hd;
+            offset = IxHeaderSize;
+        }
+    }
+    if (offset == 0 && size != n * IxRecSize) return r;
+    std::vector<uint8_t> seen(static_cast<size_t>(n), 0);
+    auto permutation = [&](int32_t rec) {
+        if (rec < 0 || rec >= n || seen[static_cast<size_t>(rec)]) return false;
+        seen[static_cast<size_t>(rec)] = 1;
+        return true;
+    };
+    bool ok = true;
+    if (Which == 0) {
+        r.Ids.reserve(static_cast<size_t>(n));
+        ReadRecords(f.Get(), Path, n, IxRecSize, offset, [&](const uint8_t* p) { r.Ids.push_back(DecodeIxItemID(p)); });
+        for (size_t k = 0; ok && k < r.Ids.size(); ++k) {
+            const TIxItemIDRec& x = r.Ids[k];
+            ok = permutation(x.RecIndex) && x.ItemID == Sum[static_cast<size_t>(x.RecIndex)].ItemID &&
+                 (k == 0 || r.Ids[k - 1].ItemID <= x.ItemID);
+        }
+    } else {
+        r.LL.reserve(static_cast<size_t>(n));
+        ReadRecords(f.Get(), Path, n, IxRecSize, offset, [&](const uint8_t* p) { r.LL.push_back(DecodeIxLL(p)); });
+        for (size_t k = 0; ok && k < r.LL.size(); ++k) {
+            const TIxLLRec& x = r.LL[k];
+            ok = permutation(x.RecIndex) && x.Value == BoxKey(Sum[static_cast<size_t>(x.RecIndex)], Which - 1) &&
+                 (k == 0 || r.LL[k - 1].Value <= x.Value);
+        }
+    }
+    r.Good = ok;
+    return r;
+}
+
+// Reads the journal; false when there is none worth playing back.
+bool ReadJournal(int Fd, const std::string& Path, TJournal& J)
+{
+    const int64_t size = FileSizeOf(Fd, Path);
+    if (size == 0) return false;
+    std::vector<uint8_t> bytes(static_cast<size_t>(std::min<int64_t>(size, int64_t(1) << 30)));
+    ReadAt(Fd, bytes.data(), static_cast<int64_t>(bytes.size()), 0, Path);
+    return DecodeJournal(bytes, J);
+}
+
+bool SameFile(int Fd, const std::string& Path)
+{
+    struct stat held, now;
+    return ::fstat(Fd, &held) == 0 && ::stat(Path.c_str(), &now) == 0 && held.st_ino == now.st_ino &&
+           held.st_dev == now.st_dev;
+}
+
+// Removes the temporaries of interrupted index saves and compactions of the
+// database Base whose process is gone; returns their number and bytes.
+std::pair<int64_t, int64_t> RemoveLeftovers(const std::string& Base)
+{
+    const auto slash = Base.rfind('/');
+    const std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : Base.substr(0, slash);
+    const std::string prefix = "." + (slash == std::string::npos ? Base : Base.substr(slash + 1)) + ".pyxg";
+    std::pair<int64_t, int64_t> removed{0, 0};
+    DIR* d = ::opendir(dir.c_str());
+    if (!d) return removed;
+    while (dirent* ent = ::readdir(d)) {
+        const std::string name = ent->d_name;
+        if (name.size() <= prefix.size() + 4 || name.compare(0, prefix.size(), prefix) != 0 ||
+            name.compare(name.size() - 4, 4, ".tmp") != 0)
+            continue;
+        // ".<file>.<pid>.<counter>.tmp"
+        const std::string core = name.substr(0, name.size() - 4);
+        const auto dot2 = core.rfind('.');
+        if (dot2 == std::string::npos || dot2 == 0) continue;
+        const auto dot1 = core.rfind('.', dot2 - 1);
+        if (dot1 == std::string::npos) continue;
+        const std::string pidText = core.substr(dot1 + 1, dot2 - dot1 - 1);
+        if (pidText.empty() || pidText.find_first_not_of("0123456789") != std::string::npos || pidText.size() > 9)
+            continue;
+        const pid_t pid = static_cast<pid_t>(std::stol(pidText));
+        if (pid == ::getpid() || ::kill(pid, 0) == 0 || errno != ESRCH) continue;
+        const std::string path = dir + "/" + name;
+        struct stat st;
+        if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+        if (::unlink(path.c_str()) == 0) {
+            ++removed.first;
+            removed.second += st.st_size;
+        }
+    }
+    ::closedir(d);
+    return removed;
+}
+
 } // namespace
 
-TGeoDB::TGeoDB(vcl::TComponent* AOwner) : vcl::TComponent(AOwner) {}
+TGeoDB::TGeoDB(vcl::TComponent* AOwner) : vcl::TComponent(AOwner), ix_(std::make_unique<TIx>()) {}
 
 TGeoDB::~TGeoDB()
 {
@@ -96,7 +271,15 @@ std::string TGeoDB::FilePath(int Which) const
     }
 }
 
+std::string TGeoDB::JournalPath() const { return base_ + ".pyxgj"; }
+
 std::string TGeoDB::GetDBName() const { return IsOpen() ? base_ : std::string(); }
+
+int32_t TGeoDB::GetNumEntries() const noexcept
+{
+    if (view_ && sum_.empty()) return static_cast<int32_t>(view_->N);
+    return static_cast<int32_t>(sum_.size());
+}
 
 void TGeoDB::SetLazyWrite(bool Value)
 {
@@ -122,19 +305,34 @@ void TGeoDB::ResetHeader() noexcept { header_ = TgdbHeader{}; }
 
 void TGeoDB::CloseState() noexcept
 {
+    if (tx_ && IsOpen() && !readOnly_) AbortChange();
+    tx_.reset();
+    if (journalFd_ >= 0) {
+        // An empty journal is not needed any more; one that still holds a
+        // change is played back by the next opening.
+        try {
+            TCommitLock lock(lockFd_, true);
+            struct stat st;
+            if (::fstat(journalFd_, &st) == 0 && st.st_size == 0 && SameFile(journalFd_, JournalPath()))
+                ::unlink(JournalPath().c_str());
+        } catch (...) {
+        }
+        ::close(journalFd_);
+    }
+    journalFd_ = -1;
     lazyWrite_ = false;
     ResetHeader();
     base_.clear();
     pathSum_.clear();
-    if (lockFd_ >= 0) ::close(lockFd_); // closing the descriptor releases the lock
+    if (lockFd_ >= 0) ::close(lockFd_); // closing the descriptor releases the locks
     lockFd_ = -1;
     if (dataFd_ >= 0) ::close(dataFd_);
     dataFd_ = -1;
     readOnly_ = false;
     dataSize_ = 0;
     pendFrom_ = -1;
-    headerDirty_ = false;
-    ixSorted_ = 0;
+    ixCleanOnDisk_ = false;
+    view_.reset();
     treeValid_ = false;
     tree_.clear();
     tree_.shrink_to_fit();
@@ -146,12 +344,7 @@ void TGeoDB::CloseState() noexcept
     staleWork_ = 0;
     sum_.clear();
     sum_.shrink_to_fit();
-    ixID_.clear();
-    ixID_.shrink_to_fit();
-    for (auto& ix : ixLL_) {
-        ix.clear();
-        ix.shrink_to_fit();
-    }
+    ix_ = std::make_unique<TIx>();
     unsaved_.fill(false);
 }
 
@@ -159,31 +352,28 @@ void TGeoDB::Open(const std::string& Name)
 {
     const std::string base = PYX_filesys::StripExtension(Name);
     if (base.empty()) throw EPYXGeoDBError("Component \"" + GetName() + "\": invalid database name \"" + Name + "\".");
+    recovery_.clear();
+    if (wantReadOnly_) return OpenForReading(base);
     base_ = base;
     std::array<std::string, 7> path;
     for (int i = 0; i < 7; ++i) path[i] = FilePath(i);
+    const std::string journalPath = JournalPath();
     base_.clear(); // stays closed until everything is loaded and checked
 
     auto corrupt = [&](const std::string& why) {
         return EPYXGeoDBError("Component \"" + GetName() + "\": corrupt database \"" + base + "\": " + why + ".");
     };
+    auto report = [&](const std::string& line) { recovery_ += line + "\n"; };
 
-    TgdbHeader header;
-    std::vector<TgdbData> sum;
-    // Both files stay open for writing; a database on a medium we may not
-    // write to is opened for reading only.
-    bool readOnly = false;
-    auto openRW = [&](const std::string& p) {
-        if (::access(p.c_str(), W_OK) != 0 && (errno == EACCES || errno == EROFS || errno == EPERM)) {
-            readOnly = true;
-            return OpenExisting(p, O_RDONLY);
-        }
-        return OpenExisting(p, O_RDWR);
-    };
-    TFd sumFd = openRW(path[fSum]);
-    TFd dataFd = openRW(path[fData]);
+    // A database on a medium we may not write to is opened for reading.
+    for (int i : {fSum, fData})
+        if (::access(path[i].c_str(), F_OK) == 0 && ::access(path[i].c_str(), W_OK) != 0 &&
+            (errno == EACCES || errno == EROFS || errno == EPERM))
+            return OpenForReading(base);
+
+    TFd sumFd = OpenExisting(path[fSum], O_RDWR);
+    TFd dataFd = OpenExisting(path[fData], O_RDWR);
     bool created = false;
-
     if (!sumFd) {
         // A new database, unless pieces of an old one are lying there.
         if (dataFd) throw corrupt("the summary file is missing");
@@ -195,159 +385,167 @@ void TGeoDB::Open(const std::string& Name)
         sumFd = TFd(f);
         created = true;
     }
-    if (::flock(sumFd.Get(), LOCK_EX | LOCK_NB) != 0) {
-        if (errno == EWOULDBLOCK)
+    if (!LockByte(sumFd.Get(), F_WRLCK, WriterByte, false)) {
+        if (errno == EAGAIN || errno == EACCES)
             throw EPYXGeoDBError("Component \"" + GetName() + "\": database \"" + base + "\" is in use.");
         RaiseIO("Cannot lock file", path[fSum], errno);
     }
+    // A summary replaced by another user while we waited is no longer the
+    // database's file; the database is then busy.
+    if (!SameFile(sumFd.Get(), path[fSum]))
+        throw EPYXGeoDBError("Component \"" + GetName() + "\": database \"" + base + "\" is in use.");
+
+    TLoad L;
+    std::array<TIndexFile, 5> ixf;
     {
-        // A summary replaced by its user while we waited is no longer the
-        // database's file; the database is then busy.
-        struct stat held, now;
-        if (::fstat(sumFd.Get(), &held) == 0 && ::stat(path[fSum].c_str(), &now) == 0 &&
-            (held.st_ino != now.st_ino || held.st_dev != now.st_dev))
-            throw EPYXGeoDBError("Component \"" + GetName() + "\": database \"" + base + "\" is in use.");
-    }
-    if (!created) {
-        // Finish or undo a compaction of the data file that was interrupted:
-        // a complete new summary without a new data file means the data file
-        // was already switched and the summary must follow.
-        const std::string newSum = path[fSum] + ".new", newData = path[fData] + ".new";
-        TFd ns = OpenExisting(newSum, O_RDWR);
-        TFd nd = OpenExisting(newData, O_RDONLY);
-        if (ns && !nd) {
-            if (::flock(ns.Get(), LOCK_EX | LOCK_NB) != 0) RaiseIO("Cannot lock file", newSum, errno);
-            if (::rename(newSum.c_str(), path[fSum].c_str()) != 0) RaiseIO("Cannot replace file", path[fSum], errno);
-            sumFd = std::move(ns);
-            dataFd = openRW(path[fData]);
-        } else {
-            if (ns) ::unlink(newSum.c_str());
-            if (nd) ::unlink(newData.c_str());
-        }
-    }
-
-    // Summary records.
-    const int64_t sumSize = FileSizeOf(sumFd.Get(), path[fSum]);
-    if (sumSize % SumRecSize != 0) throw corrupt("the summary file size is not a multiple of 120");
-    if (sumSize / SumRecSize > std::numeric_limits<int32_t>::max()) throw corrupt("too many entries");
-    int64_t n = sumSize / SumRecSize;
-    sum.reserve(static_cast<size_t>(n));
-    ReadRecords(sumFd.Get(), path[fSum], n, SumRecSize,
-                [&](const uint8_t* p) { sum.push_back(DecodeGdbData(p)); });
-
-    // Header; a data file is made only for a database without entries.
-    int64_t dataSize;
-    if (!dataFd) {
-        if (n > 0) throw corrupt("the data file is missing");
-        std::vector<uint8_t> bytes(HeaderSize);
-        EncodeHeader(header, bytes.data());
-        ReplaceFile(path[fData], bytes);
-        dataSize = HeaderSize;
-        dataFd = openRW(path[fData]);
-        if (!dataFd) RaiseIO("Cannot open file", path[fData], ENOENT);
-    } else {
-        dataSize = FileSizeOf(dataFd.Get(), path[fData]);
-        if (dataSize < HeaderSize) throw corrupt("the data file is shorter than its header");
-        uint8_t h[HeaderSize];
-        ReadAt(dataFd.Get(), h, HeaderSize, 0, path[fData]);
-        header = DecodeHeader(h);
-        if (header.HeaderVersion != 4) throw corrupt("unknown header version " + std::to_string(header.HeaderVersion));
-        if (header.LastItemID < 0) throw corrupt("negative last item identifier");
-    }
-
-    // Every record must be usable: a known kind, an identifier the database
-    // gave out, a finite box and a data block inside the data file.
-    for (int64_t e = 0; e < n; ++e) {
-        const TgdbData& d = sum[static_cast<size_t>(e)];
-        auto at = [e] { return "entry " + std::to_string(e + 1) + " "; };
-        if (d.Kind > gitUndefined) throw corrupt(at() + "has an unknown kind " + std::to_string(int(d.Kind)));
-        if (d.ItemID < 1 || d.ItemID > header.LastItemID) throw corrupt(at() + "has an invalid item identifier");
-        if (!std::isfinite(d.LatLow) || !std::isfinite(d.LatHigh) || !std::isfinite(d.LongLow) ||
-            !std::isfinite(d.LongHigh))
-            throw corrupt(at() + "has a non-finite bounding box");
-        if (IsPolygonKind(d.Kind) && d.FilePos != -1) {
-            if (d.FilePos < HeaderSize || d.DataSize < 0 || d.FilePos + int64_t(d.DataSize) * PointSize > dataSize)
-                throw corrupt(at() + "points outside the data file");
-        } else if (d.Kind == gitBLOB) {
-            if (d.FilePos < HeaderSize || d.DataSize < 0 || d.FilePos + MetaSize + d.DataSize > dataSize)
-                throw corrupt(at() + "points outside the data file");
-        }
-    }
-
-    // Deleting writes the last record into the gap and then cuts it off; an
-    // interruption in between leaves the last record twice. Such an exact
-    // copy of an earlier record is dropped (and cut off once we own the lock).
-    bool cutLast = false;
-    if (n >= 2) {
-        const TgdbData& last = sum[static_cast<size_t>(n - 1)];
-        for (int64_t k = 0; k < n - 1; ++k)
-            if (sum[static_cast<size_t>(k)].ItemID == last.ItemID) {
-                if (sum[static_cast<size_t>(k)] == last && !readOnly) {
-                    sum.pop_back();
-                    --n;
-                    cutLast = true;
+        std::optional<TCommitLock> commit;
+        commit.emplace(sumFd.Get(), true);
+        if (!created) {
+            // Finish or undo a compaction of the data file that was interrupted:
+            // a complete new summary without a new data file means the data file
+            // was already switched and the summary must follow.
+            const std::string newSum = path[fSum] + ".new", newData = path[fData] + ".new";
+            TFd ns = OpenExisting(newSum, O_RDWR);
+            TFd nd = OpenExisting(newData, O_RDONLY);
+            if (ns && !nd) {
+                if (!LockByte(ns.Get(), F_WRLCK, WriterByte, false)) RaiseIO("Cannot lock file", newSum, errno);
+                IoRename(newSum, path[fSum]);
+                commit.reset();
+                sumFd = std::move(ns);
+                commit.emplace(sumFd.Get(), true);
+                dataFd = OpenExisting(path[fData], O_RDWR);
+                report("finished an interrupted compaction of the data file");
+            } else {
+                if (ns) ::unlink(newSum.c_str());
+                if (nd) ::unlink(newData.c_str());
+            }
+            // Play back a change that was cut short.
+            if (TFd j = OpenExisting(journalPath, O_RDWR)) {
+                TJournal J;
+                if (ReadJournal(j.Get(), journalPath, J)) {
+                    if (!dataFd) throw corrupt("the data file is missing");
+                    for (const TSavedRegion& r : J.Regions)
+                        if (r.File == 0 && r.Offset + static_cast<int64_t>(r.Bytes.size()) > J.SumBytes)
+                            throw corrupt("the journal does not fit the summary");
+                    IoTruncate(sumFd.Get(), J.SumBytes, path[fSum]);
+                    IoTruncate(dataFd.Get(), J.DataBytes, path[fData]);
+                    IoWrite(dataFd.Get(), J.Header.data(), HeaderSize, 0, path[fData]);
+                    for (const TSavedRegion& r : J.Regions)
+                        IoWrite(r.File == 0 ? sumFd.Get() : dataFd.Get(), r.Bytes.data(),
+                                static_cast<int64_t>(r.Bytes.size()), r.Offset, r.File == 0 ? path[fSum] : path[fData]);
+                    IoSync(dataFd.Get(), path[fData]);
+                    IoSync(sumFd.Get(), path[fSum]);
+                    report("rolled back a change that was interrupted");
                 }
-                break;
+                IoTruncate(j.Get(), 0, journalPath);
+                IoSync(j.Get(), journalPath);
             }
-    }
+            if (auto [files, bytes] = RemoveLeftovers(base); files > 0)
+                report("removed " + Plural(files, "leftover temporary file", "leftover temporary files") + " (" +
+                       std::to_string(bytes) + " bytes)");
+        }
 
-    // Indexes: each must list every entry once, sorted, with the entry's key.
-    TIxItemIDRecArray ixID;
-    std::array<TIxLLRecArray, 4> ixLL;
-    std::array<bool, 5> good{};
-    std::vector<uint8_t> seen;
-    auto permutation = [&](auto& ix) {
-        seen.assign(static_cast<size_t>(n), 0);
-        for (const auto& r : ix) {
-            if (r.RecIndex < 0 || r.RecIndex >= n || seen[static_cast<size_t>(r.RecIndex)]) return false;
-            seen[static_cast<size_t>(r.RecIndex)] = 1;
-        }
-        return true;
-    };
-    for (int i = 0; i < 5; ++i) {
-        if (created) break;
-        TFd f = OpenExisting(path[i], O_RDONLY);
-        if (!f) continue;
-        int64_t size = FileSizeOf(f.Get(), path[i]);
-        if (size != n * IxRecSize) continue;
-        if (i == 0) {
-            ixID.reserve(static_cast<size_t>(n));
-            ReadRecords(f.Get(), path[i], n, IxRecSize, [&](const uint8_t* p) { ixID.push_back(DecodeIxItemID(p)); });
-            // Keys are compared through a compact copy, not the records.
-            std::vector<int32_t> keys(static_cast<size_t>(n));
-            for (int64_t k = 0; k < n; ++k) keys[static_cast<size_t>(k)] = sum[static_cast<size_t>(k)].ItemID;
-            bool ok = permutation(ixID);
-            for (int64_t k = 0; ok && k < n; ++k) {
-                const TIxItemIDRec& r = ixID[static_cast<size_t>(k)];
-                ok = r.ItemID == keys[static_cast<size_t>(r.RecIndex)] &&
-                     (k == 0 || ixID[static_cast<size_t>(k - 1)].ItemID <= r.ItemID);
-            }
-            good[0] = ok;
+        // Summary records; a partial record at the end is what a write cut
+        // short leaves, and is cut off.
+        L.SumBytes = FileSizeOf(sumFd.Get(), path[fSum]);
+        L.PartialBytes = L.SumBytes % SumRecSize;
+        if (L.SumBytes / SumRecSize > std::numeric_limits<int32_t>::max()) throw corrupt("too many entries");
+        int64_t n = L.SumBytes / SumRecSize;
+        L.Sum.reserve(static_cast<size_t>(n));
+        ReadRecords(sumFd.Get(), path[fSum], n, SumRecSize, 0, [&](const uint8_t* p) { L.Sum.push_back(DecodeGdbData(p)); });
+
+        // Header; a data file is made only for a database without entries.
+        if (!dataFd) {
+            if (n > 0) throw corrupt("the data file is missing");
+            std::vector<uint8_t> bytes(HeaderSize);
+            EncodeHeader(L.Header, bytes.data());
+            ReplaceFile(path[fData], bytes);
+            dataFd = OpenExisting(path[fData], O_RDWR);
+            if (!dataFd) RaiseIO("Cannot open file", path[fData], ENOENT);
+            L.DataBytes = HeaderSize;
         } else {
-            TIxLLRecArray& ix = ixLL[static_cast<size_t>(i - 1)];
-            ix.reserve(static_cast<size_t>(n));
-            ReadRecords(f.Get(), path[i], n, IxRecSize, [&](const uint8_t* p) { ix.push_back(DecodeIxLL(p)); });
-            std::vector<float> keys(static_cast<size_t>(n));
-            for (int64_t k = 0; k < n; ++k) keys[static_cast<size_t>(k)] = LLKey(sum[static_cast<size_t>(k)], i - 1);
-            bool ok = permutation(ix);
-            for (int64_t k = 0; ok && k < n; ++k) {
-                const TIxLLRec& r = ix[static_cast<size_t>(k)];
-                ok = r.Value == keys[static_cast<size_t>(r.RecIndex)] &&
-                     (k == 0 || ix[static_cast<size_t>(k - 1)].Value <= r.Value);
-            }
-            good[static_cast<size_t>(i)] = ok;
+            L.DataBytes = FileSizeOf(dataFd.Get(), path[fData]);
+            if (L.DataBytes < HeaderSize) throw corrupt("the data file is shorter than its header");
+            uint8_t h[HeaderSize];
+            ReadAt(dataFd.Get(), h, HeaderSize, 0, path[fData]);
+            L.Header = DecodeHeader(h);
+            if (L.Header.HeaderVersion != 4)
+                throw corrupt("unknown header version " + std::to_string(L.Header.HeaderVersion));
+            if (L.Header.LastItemID < 0) throw corrupt("negative last item identifier");
         }
+        CheckRecords(L, corrupt);
+
+        // Repairs that only cut: the partial record and a doubled last record.
+        if (L.PartialBytes > 0) {
+            IoTruncate(sumFd.Get(), n * SumRecSize, path[fSum]);
+            report("cut off a partial summary record of " + Plural(L.PartialBytes, "byte", "bytes"));
+        }
+        if (L.DuplicateLast) {
+            L.Sum.pop_back();
+            --n;
+            IoTruncate(sumFd.Get(), n * SumRecSize, path[fSum]);
+            report("finished an interrupted deletion");
+            L.Beyond.erase(std::remove(L.Beyond.begin(), L.Beyond.end(), static_cast<size_t>(n)), L.Beyond.end());
+        }
+        if (L.PartialBytes > 0 || L.DuplicateLast) IoSync(sumFd.Get(), path[fSum]);
+
+        // Entries whose data is not there are taken out; the summary is
+        // rewritten from the first of them on.
+        if (!L.Beyond.empty()) {
+            const size_t first = L.Beyond.front();
+            std::vector<TgdbData> kept;
+            size_t b = 0;
+            for (size_t e = 0; e < L.Sum.size(); ++e) {
+                if (b < L.Beyond.size() && L.Beyond[b] == e) {
+                    ++b;
+                    continue;
+                }
+                kept.push_back(std::move(L.Sum[e]));
+            }
+            std::vector<uint8_t> bytes((kept.size() - first) * SumRecSize);
+            for (size_t e = first; e < kept.size(); ++e)
+                EncodeGdbData(kept[e], bytes.data() + (e - first) * SumRecSize);
+            // The records taken out are saved in the journal first.
+            TJournal J;
+            J.SumBytes = static_cast<int64_t>(L.Sum.size()) * SumRecSize;
+            J.DataBytes = L.DataBytes;
+            EncodeHeader(L.Header, J.Header.data());
+            TSavedRegion r;
+            r.Offset = static_cast<int64_t>(first) * SumRecSize;
+            r.Bytes.resize(static_cast<size_t>(J.SumBytes - r.Offset));
+            ReadAt(sumFd.Get(), r.Bytes.data(), static_cast<int64_t>(r.Bytes.size()), r.Offset, path[fSum]);
+            J.Regions.push_back(std::move(r));
+            int jf = ::open(journalPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+            if (jf < 0) RaiseIO("Cannot create file", journalPath, errno);
+            TFd j(jf);
+            const std::vector<uint8_t> jb = EncodeJournal(J);
+            IoWrite(j.Get(), jb.data(), static_cast<int64_t>(jb.size()), 0, journalPath);
+            IoTruncate(j.Get(), static_cast<int64_t>(jb.size()), journalPath);
+            IoSync(j.Get(), journalPath);
+            IoWrite(sumFd.Get(), bytes.data(), static_cast<int64_t>(bytes.size()), static_cast<int64_t>(first) * SumRecSize,
+                    path[fSum]);
+            IoTruncate(sumFd.Get(), static_cast<int64_t>(kept.size()) * SumRecSize, path[fSum]);
+            IoSync(sumFd.Get(), path[fSum]);
+            IoTruncate(j.Get(), 0, journalPath);
+            IoSync(j.Get(), journalPath);
+            report("dropped " + Plural(static_cast<int64_t>(L.Beyond.size()), "entry", "entries") +
+                   " whose data lies past the end of the data file");
+            L.Sum = std::move(kept);
+            n = static_cast<int64_t>(L.Sum.size());
+        }
+        L.SumBytes = n * SumRecSize;
+        for (int i = 0; i < 5 && !created; ++i) ixf[static_cast<size_t>(i)] = ReadIndexFile(path[i], i, L.Sum);
     }
 
     // Identifiers must be unique: a sound identifier index shows it by its
     // order, otherwise they are sorted here.
-    if (good[0]) {
-        for (size_t k = 1; k < ixID.size(); ++k)
-            if (ixID[k - 1].ItemID == ixID[k].ItemID) throw corrupt("an item identifier is used twice");
+    if (ixf[0].Good) {
+        for (size_t k = 1; k < ixf[0].Ids.size(); ++k)
+            if (ixf[0].Ids[k - 1].ItemID == ixf[0].Ids[k].ItemID) throw corrupt("an item identifier is used twice");
     } else {
         std::vector<int32_t> ids;
-        ids.reserve(sum.size());
-        for (const TgdbData& d : sum) ids.push_back(d.ItemID);
+        ids.reserve(L.Sum.size());
+        for (const TgdbData& d : L.Sum) ids.push_back(d.ItemID);
         std::sort(ids.begin(), ids.end());
         if (std::adjacent_find(ids.begin(), ids.end()) != ids.end()) throw corrupt("an item identifier is used twice");
     }
@@ -358,141 +556,377 @@ void TGeoDB::Open(const std::string& Name)
     pathSum_ = path[fSum];
     lockFd_ = sumFd.Release();
     dataFd_ = dataFd.Release();
-    readOnly_ = readOnly;
-    dataSize_ = dataSize;
-    header_ = header;
-    sum_ = std::move(sum);
-    ixID_ = std::move(ixID);
-    ixLL_ = std::move(ixLL);
-    ixSorted_ = sum_.size();
+    readOnly_ = false;
+    dataSize_ = L.DataBytes;
+    header_ = L.Header;
+    sum_ = std::move(L.Sum);
+    bool allGood = true;
+    for (int i = 0; i < 5; ++i) allGood = allGood && ixf[static_cast<size_t>(i)].Good;
+    const TIxHeader& s0 = ixf[0].Stamp;
+    ixCleanOnDisk_ = allGood && s0.Which == 0 && s0.Clean;
     try {
-        if (cutLast && ::ftruncate(lockFd_, n * SumRecSize) != 0) RaiseIO("Cannot write file", pathSum_, errno);
-        if (std::find(good.begin(), good.end(), false) != good.end()) {
+        if (allGood) {
+            ix_->Id.Assign(ixf[0].Ids);
+            for (int w = 0; w < 4; ++w) ix_->LL[static_cast<size_t>(w)].Assign(ixf[static_cast<size_t>(w + 1)].LL);
+        } else {
             RebuildIndexes();
             for (int i = 0; i < 5; ++i)
-                if ((!good[static_cast<size_t>(i)] || created) && !readOnly_) SaveIndex(i);
-            unsaved_.fill(false);
+                if (!ixf[static_cast<size_t>(i)].Good || created) SaveIndex(i);
         }
+        unsaved_.fill(false);
     } catch (...) {
         CloseState();
         throw;
     }
 }
 
-void TGeoDB::RebuildIndexes()
+// ---------------------------------------------------------------------------
+// Opening for reading
+
+void TGeoDB::OpenForReading(const std::string& Base)
+{
+    base_ = Base;
+    std::array<std::string, 7> path;
+    for (int i = 0; i < 7; ++i) path[i] = FilePath(i);
+    const std::string journalPath = JournalPath();
+    base_.clear();
+    auto corrupt = [&](const std::string& why) {
+        return EPYXGeoDBError("Component \"" + GetName() + "\": corrupt database \"" + Base + "\": " + why + ".");
+    };
+
+    for (int attempt = 0;; ++attempt) {
+        recovery_.clear();
+        auto report = [&](const std::string& line) { recovery_ += line + "\n"; };
+        TFd sumFd = OpenExisting(path[fSum], O_RDONLY);
+        if (!sumFd) RaiseIO("Cannot open file", path[fSum], ENOENT);
+        TFd dataFd = OpenExisting(path[fData], O_RDONLY);
+        TCommitLock commit(sumFd.Get(), false);
+        // A compaction may have switched the files while we waited.
+        if (!SameFile(sumFd.Get(), path[fSum]) || (dataFd && !SameFile(dataFd.Get(), path[fData]))) {
+            if (attempt < 100) continue;
+            throw EPYXGeoDBError("Component \"" + GetName() + "\": database \"" + Base + "\" is in use.");
+        }
+
+        // A change in progress or cut short: the reader sees the state
+        // before it, as the journal saved it.
+        TJournal J;
+        bool hot = false;
+        if (TFd j = OpenExisting(journalPath, O_RDONLY)) hot = ReadJournal(j.Get(), journalPath, J);
+
+        TLoad L;
+        L.SumBytes = FileSizeOf(sumFd.Get(), path[fSum]);
+        if (hot) L.SumBytes = J.SumBytes;
+        if (!dataFd) {
+            if (L.SumBytes >= SumRecSize) throw corrupt("the data file is missing");
+            L.DataBytes = HeaderSize;
+        } else {
+            L.DataBytes = hot ? J.DataBytes : FileSizeOf(dataFd.Get(), path[fData]);
+            if (L.DataBytes < HeaderSize) throw corrupt("the data file is shorter than its header");
+            uint8_t h[HeaderSize];
+            if (hot) std::memcpy(h, J.Header.data(), HeaderSize);
+            else ReadAt(dataFd.Get(), h, HeaderSize, 0, path[fData]);
+            L.Header = DecodeHeader(h);
+            if (L.Header.HeaderVersion != 4)
+                throw corrupt("unknown header version " + std::to_string(L.Header.HeaderVersion));
+        }
+        L.PartialBytes = L.SumBytes % SumRecSize;
+        const int64_t n = L.SumBytes / SumRecSize;
+        if (n > std::numeric_limits<int32_t>::max()) throw corrupt("too many entries");
+
+        // A checkpoint that matches the files answers without loading them.
+        if (!hot && L.PartialBytes == 0) {
+            std::array<TIxHeader, 5> stamps;
+            bool match = true;
+            for (int i = 0; i < 5 && match; ++i) {
+                TFd f = OpenExisting(path[i], O_RDONLY);
+                uint8_t h[IxHeaderSize];
+                match = f && FileSizeOf(f.Get(), path[i]) >= IxHeaderSize;
+                if (match) ReadAt(f.Get(), h, IxHeaderSize, 0, path[i]);
+                TIxHeader& s = stamps[static_cast<size_t>(i)];
+                match = match && DecodeIxHeader(h, s) && s.Which == static_cast<uint32_t>(i) &&
+                        s.Entries == static_cast<uint64_t>(n) && s.SumBytes == static_cast<uint64_t>(L.SumBytes) &&
+                        s.DataBytes == static_cast<uint64_t>(L.DataBytes) && s.LastItemID == L.Header.LastItemID;
+            }
+            match = match && stamps[0].Clean;
+            if (match) {
+                TFd f = OpenExisting(path[0], O_RDONLY);
+                const uint64_t size = f ? static_cast<uint64_t>(FileSizeOf(f.Get(), path[0])) : 0;
+                const uint64_t want = IxHeaderSize + stamps[0].Entries * (IxRecSize + SumRecSize + TreeItemSize) +
+                                      uint64_t(stamps[0].TreeLevels) * 8 + stamps[0].TreeNodes * TreeNodeSize;
+                if (f && size == want && stamps[0].TreeLevels < 64 && stamps[0].TreeNodes <= 2 * stamps[0].Entries + 1) {
+                    auto v = std::make_unique<TView>();
+                    v->MapSize = static_cast<size_t>(size);
+                    void* m = ::mmap(nullptr, v->MapSize, PROT_READ, MAP_SHARED, f.Get(), 0);
+                    if (m != MAP_FAILED) {
+                        v->Map = m;
+                        v->N = stamps[0].Entries;
+                        const auto* p = static_cast<const uint8_t*>(m);
+                        v->Ids = p + IxHeaderSize;
+                        v->Sums = v->Ids + v->N * IxRecSize;
+                        v->Levels = v->Sums + v->N * SumRecSize;
+                        v->TreeLevels = stamps[0].TreeLevels;
+                        v->TreeNodes = stamps[0].TreeNodes;
+                        v->Nodes = v->Levels + uint64_t(v->TreeLevels) * 8;
+                        v->Items = v->Nodes + v->TreeNodes * TreeNodeSize;
+                        view_ = std::move(v);
+                    }
+                }
+            }
+        }
+
+        if (!view_) {
+            // Load everything, as the journal and the files say, and repair in
+            // memory only.
+            L.Sum.reserve(static_cast<size_t>(n));
+            if (hot) {
+                std::vector<uint8_t> raw(static_cast<size_t>(n * SumRecSize), 0);
+                const int64_t have = std::min(FileSizeOf(sumFd.Get(), path[fSum]), n * SumRecSize);
+                if (have > 0) ReadAt(sumFd.Get(), raw.data(), have, 0, path[fSum]);
+                for (const TSavedRegion& r : J.Regions)
+                    if (r.File == 0 && r.Offset + static_cast<int64_t>(r.Bytes.size()) <= n * SumRecSize)
+                        std::memcpy(raw.data() + r.Offset, r.Bytes.data(), r.Bytes.size());
+                for (int64_t e = 0; e < n; ++e) L.Sum.push_back(DecodeGdbData(raw.data() + e * SumRecSize));
+            } else {
+                ReadRecords(sumFd.Get(), path[fSum], n, SumRecSize, 0,
+                            [&](const uint8_t* p) { L.Sum.push_back(DecodeGdbData(p)); });
+            }
+            CheckRecords(L, corrupt);
+            if (hot) report("reads the state before a change that is in progress or was interrupted");
+            if (L.PartialBytes > 0) report("ignores a partial summary record of " + Plural(L.PartialBytes, "byte", "bytes"));
+            if (L.DuplicateLast) L.Sum.pop_back();
+            if (!L.Beyond.empty()) {
+                std::vector<TgdbData> kept;
+                size_t b = 0;
+                for (size_t e = 0; e < L.Sum.size(); ++e) {
+                    if (b < L.Beyond.size() && L.Beyond[b] == e) {
+                        ++b;
+                        continue;
+                    }
+                    kept.push_back(std::move(L.Sum[e]));
+                }
+                report("ignores " + Plural(static_cast<int64_t>(L.Beyond.size()), "entry", "entries") +
+                       " whose data lies past the end of the data file");
+                L.Sum = std::move(kept);
+            }
+            std::vector<int32_t> ids;
+            ids.reserve(L.Sum.size());
+            for (const TgdbData& d : L.Sum) ids.push_back(d.ItemID);
+            std::sort(ids.begin(), ids.end());
+            if (std::adjacent_find(ids.begin(), ids.end()) != ids.end()) throw corrupt("an item identifier is used twice");
+            sum_ = std::move(L.Sum);
+        }
+        base_ = Base;
+        pathSum_ = path[fSum];
+        lockFd_ = sumFd.Release();
+        dataFd_ = dataFd.Release();
+        readOnly_ = true;
+        dataSize_ = L.DataBytes;
+        header_ = L.Header;
+        if (!view_) RebuildIndexes();
+        unsaved_.fill(false);
+        // The lock is released with the guard; lockFd_ stays open.
+        return;
+    }
+}
+
+void TGeoDB::Materialize() const
+{
+    if (!view_ || !sum_.empty() || view_->N == 0) return;
+    sum_.reserve(static_cast<size_t>(view_->N));
+    for (uint64_t e = 0; e < view_->N; ++e) sum_.push_back(DecodeGdbData(view_->Sums + e * SumRecSize));
+    RebuildIndexes();
+    unsaved_.fill(false);
+}
+
+TgdbData TGeoDB::RecordAt(int32_t Rec) const
+{
+    if (!sum_.empty() || !view_) return sum_[static_cast<size_t>(Rec)];
+    return DecodeGdbData(view_->Sums + static_cast<uint64_t>(Rec) * SumRecSize);
+}
+
+// ---------------------------------------------------------------------------
+// Indexes
+
+void TGeoDB::RebuildIndexes() const
 {
     const size_t n = sum_.size();
-    ixID_.resize(n);
-    for (size_t e = 0; e < n; ++e) ixID_[e] = {sum_[e].ItemID, static_cast<int32_t>(e)};
-    std::stable_sort(ixID_.begin(), ixID_.end(),
+    std::vector<TIxItemIDRec> ids(n);
+    for (size_t e = 0; e < n; ++e) ids[e] = {sum_[e].ItemID, static_cast<int32_t>(e)};
+    std::stable_sort(ids.begin(), ids.end(),
                      [](const TIxItemIDRec& a, const TIxItemIDRec& b) { return a.ItemID < b.ItemID; });
+    ix_->Id.Assign(ids);
+    std::vector<TIxLLRec> ll(n);
     for (int w = 0; w < 4; ++w) {
-        TIxLLRecArray& ix = ixLL_[static_cast<size_t>(w)];
-        ix.resize(n);
-        for (size_t e = 0; e < n; ++e) ix[e] = {LLKey(sum_[e], w), static_cast<int32_t>(e)};
-        std::stable_sort(ix.begin(), ix.end(), [](const TIxLLRec& a, const TIxLLRec& b) { return a.Value < b.Value; });
+        for (size_t e = 0; e < n; ++e) ll[e] = {BoxKey(sum_[e], w), static_cast<int32_t>(e)};
+        std::stable_sort(ll.begin(), ll.end(), [](const TIxLLRec& a, const TIxLLRec& b) { return a.Value < b.Value; });
+        ix_->LL[static_cast<size_t>(w)].Assign(ll);
     }
-    ixSorted_ = n;
+    ix_->Pending.clear();
     unsaved_.fill(true);
-    InvalidateTree();
+    treeValid_ = false;
 }
 
 void TGeoDB::SaveIndex(int32_t Index)
 {
-    if (!IsOpen() || Index < 0 || Index > 4) return;
+    if (!IsOpen() || Index < 0 || Index > 4 || readOnly_) return;
     // The summary records an index refers to are written first.
     FlushPending();
     EnsureSorted();
+    const size_t n = sum_.size();
+    TIxHeader h;
+    h.Which = static_cast<uint32_t>(Index);
+    h.Entries = n;
+    h.SumBytes = n * SumRecSize;
+    h.DataBytes = static_cast<uint64_t>(dataSize_);
+    h.LastItemID = header_.LastItemID;
     std::vector<uint8_t> bytes;
     if (Index == 0) {
-        bytes.resize(ixID_.size() * IxRecSize);
-        for (size_t k = 0; k < ixID_.size(); ++k) EncodeIxItemID(ixID_[k], bytes.data() + k * IxRecSize);
+        // The identifier index carries the checkpoint a reader opens from:
+        // the summary records and the packed tree.
+        if (!treeValid_) BuildTree();
+        h.Clean = true;
+        h.TreeLevels = static_cast<uint32_t>(treeLevels_.size());
+        h.TreeNodes = tree_.size();
+        bytes.resize(static_cast<size_t>(IxHeaderSize + n * (IxRecSize + SumRecSize + TreeItemSize) +
+                                         treeLevels_.size() * 8 + tree_.size() * TreeNodeSize));
+        uint8_t* p = bytes.data() + IxHeaderSize;
+        ix_->Id.ForRange(0, n, [&](const TIxItemIDRec& r) {
+            EncodeIxItemID(r, p);
+            p += IxRecSize;
+        });
+        for (size_t e = 0; e < n; ++e, p += SumRecSize) EncodeGdbData(sum_[e], p);
+        auto putU32 = [](uint8_t* q, uint32_t v) {
+            for (int k = 0; k < 4; ++k) q[k] = static_cast<uint8_t>(v >> (8 * k));
+        };
+        auto putF32 = [&](uint8_t* q, float f) {
+            uint32_t u;
+            std::memcpy(&u, &f, 4);
+            putU32(q, u);
+        };
+        for (size_t l : treeLevels_) {
+            putU32(p, static_cast<uint32_t>(l));
+            putU32(p + 4, static_cast<uint32_t>(static_cast<uint64_t>(l) >> 32));
+            p += 8;
+        }
+        for (const TNode& nd : tree_) {
+            putF32(p, nd.LatLow);
+            putF32(p + 4, nd.LatHigh);
+            putF32(p + 8, nd.LongLow);
+            putF32(p + 12, nd.LongHigh);
+            putU32(p + 16, nd.First);
+            putU32(p + 20, nd.Count);
+            p += TreeNodeSize;
+        }
+        for (size_t k = 0; k < n; ++k, p += TreeItemSize) {
+            putU32(p, static_cast<uint32_t>(treeItems_[k]));
+            for (int c = 0; c < 4; ++c) putF32(p + 4 + 4 * c, treeBoxes_[k][static_cast<size_t>(c)]);
+        }
     } else {
-        const TIxLLRecArray& ix = ixLL_[static_cast<size_t>(Index - 1)];
-        bytes.resize(ix.size() * IxRecSize);
-        for (size_t k = 0; k < ix.size(); ++k) EncodeIxLL(ix[k], bytes.data() + k * IxRecSize);
+        bytes.resize(static_cast<size_t>(IxHeaderSize + n * IxRecSize));
+        uint8_t* p = bytes.data() + IxHeaderSize;
+        ix_->LL[static_cast<size_t>(Index - 1)].ForRange(0, n, [&](const TIxLLRec& r) {
+            EncodeIxLL(r, p);
+            p += IxRecSize;
+        });
     }
+    EncodeIxHeader(h, bytes.data());
     ReplaceFile(FilePath(Index), bytes);
     unsaved_[static_cast<size_t>(Index)] = false;
+    if (Index == 0) ixCleanOnDisk_ = true;
 }
 
 void TGeoDB::SaveUnsavedIndexes()
 {
-    if (!IsOpen()) return;
+    if (!IsOpen() || readOnly_) return;
     FlushPending();
-    for (int i = 0; i < 5; ++i)
+    // The identifier index is written last: it marks the set as a checkpoint.
+    for (int i : {1, 2, 3, 4, 0})
         if (unsaved_[static_cast<size_t>(i)]) SaveIndex(i);
 }
 
-void TGeoDB::WriteHeader(const char* Routine)
+// Before the first change after a checkpoint, the identifier index is
+// replaced by a header that says the index files are out of date, so that
+// neither a reader nor a later opening trusts them.
+void TGeoDB::MarkIndexesDirty()
 {
-    auto fail = [&] {
-        return EPYXGeoDBError("Component \"" + GetName() + "\": " + Routine + ": cannot open database.");
-    };
-    uint8_t h[HeaderSize];
-    EncodeHeader(header_, h);
-    if (readOnly_ || dataFd_ < 0) throw fail();
-    // The data file is kept open; one removed behind our back would swallow
-    // every later write.
-    struct stat st;
-    if (::fstat(dataFd_, &st) != 0 || st.st_nlink == 0) throw fail();
-    try {
-        WriteAt(dataFd_, h, HeaderSize, 0, FilePath(fData));
-    } catch (const vcl::EInOutError&) {
-        throw fail();
-    }
-    headerDirty_ = false;
+    if (!ixCleanOnDisk_) return;
+    std::vector<uint8_t> bytes(IxHeaderSize);
+    TIxHeader h;
+    h.Which = 0;
+    h.Clean = false;
+    EncodeIxHeader(h, bytes.data());
+    ReplaceFile(FilePath(0), bytes, true);
+    ixCleanOnDisk_ = false;
+    unsaved_[0] = true;
 }
+
+// ---------------------------------------------------------------------------
+// Header
 
 void TGeoDB::SetDescription(const std::string& Text)
 {
     if (!IsOpen()) return;
     std::string text = Text.substr(0, GdbDescriptionRoom);
     if (text == header_.Description) return;
-    std::string old = std::move(header_.Description);
-    header_.Description = std::move(text);
+    if (readOnly_) throw EPYXGeoDBError(Err("SetDescription", "cannot open database"));
+    FlushPending();
+    std::string old = header_.Description;
     try {
-        WriteHeader("SetDescription");
+        MarkIndexesDirty();
+        BeginChange({}, -1, false);
+        header_.Description = std::move(text);
+        WriteHeaderInChange(header_);
+        CommitChange();
     } catch (...) {
         header_.Description = std::move(old);
-        throw;
+        AbortChange();
+        throw EPYXGeoDBError(Err("SetDescription", "cannot open database"));
     }
 }
 
 void TGeoDB::SetRevision(int32_t Value)
 {
     if (!IsOpen() || Value == header_.Revision) return;
+    if (readOnly_) throw EPYXGeoDBError(Err("SetRevision", "cannot open database"));
+    FlushPending();
     int32_t old = header_.Revision;
-    header_.Revision = Value;
     try {
-        WriteHeader("SetRevision");
+        MarkIndexesDirty();
+        BeginChange({}, -1, false);
+        header_.Revision = Value;
+        WriteHeaderInChange(header_);
+        CommitChange();
     } catch (...) {
         header_.Revision = old;
-        throw;
+        AbortChange();
+        throw EPYXGeoDBError(Err("SetRevision", "cannot open database"));
     }
 }
 
 TgdbData TGeoDB::GetSumdata(int32_t i) const
 {
-    if (sum_.empty()) return TgdbData{};
-    return sum_[static_cast<size_t>(std::clamp(i, 1, GetNumEntries()) - 1)];
+    const int32_t n = GetNumEntries();
+    if (n == 0) return TgdbData{};
+    return RecordAt(std::clamp(i, 1, n) - 1);
 }
 
 TIxItemIDRec TGeoDB::GetIxItemID(int32_t i) const
 {
+    Materialize();
     EnsureSorted();
-    if (ixID_.empty()) return {};
-    TIxItemIDRec r = ixID_[static_cast<size_t>(std::clamp(i, 1, static_cast<int32_t>(ixID_.size())) - 1)];
+    if (ix_->Id.Empty()) return {};
+    TIxItemIDRec r = ix_->Id.At(static_cast<size_t>(std::clamp(i, 1, static_cast<int32_t>(ix_->Id.Size())) - 1));
     r.RecIndex += 1;
     return r;
 }
 
 TIxLLRec TGeoDB::GetLL(int Which, int32_t i) const
 {
+    Materialize();
     EnsureSorted();
-    const TIxLLRecArray& ix = ixLL_[static_cast<size_t>(Which)];
-    if (ix.empty()) return {};
-    TIxLLRec r = ix[static_cast<size_t>(std::clamp(i, 1, static_cast<int32_t>(ix.size())) - 1)];
+    const TLLIndex& ix = ix_->LL[static_cast<size_t>(Which)];
+    if (ix.Empty()) return {};
+    TIxLLRec r = ix.At(static_cast<size_t>(std::clamp(i, 1, static_cast<int32_t>(ix.Size())) - 1));
     r.RecIndex += 1;
     return r;
 }
@@ -508,6 +942,8 @@ void TGeoDB::ReadSystemInformation(std::string& Text) const
         Text = "no database open";
         return;
     }
+    const bool fromCheckpoint = view_ && sum_.empty();
+    Materialize();
     std::array<int64_t, 9> perKind{};
     for (const TgdbData& d : sum_) ++perKind[std::min<size_t>(d.Kind, gitUndefined)];
     Text = "database: " + base_ + "\n";
@@ -519,6 +955,7 @@ void TGeoDB::ReadSystemInformation(std::string& Text) const
     Text += "description: " + header_.Description + "\n";
     Text += "revision: " + std::to_string(header_.Revision) + "\n";
     Text += "lazy write: " + std::string(lazyWrite_ ? "on" : "off") + "\n";
+    if (readOnly_) Text += fromCheckpoint ? "opened for reading from the checkpoint\n" : "opened for reading\n";
     for (int i : {fSum, fData}) {
         struct stat st;
         int64_t size = ::stat(FilePath(i).c_str(), &st) == 0 ? st.st_size : -1;

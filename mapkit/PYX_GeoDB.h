@@ -9,44 +9,78 @@
 // "a.v2.db" share the files "a.*"):
 //   base.pyxgds    summary records, 120 bytes each, no header
 //   base.pyxgdd    260-byte header, then the data blocks (only ever appended)
-//   base.pyxgi0    item identifier index, 8-byte records sorted by ItemID
-//   base.pyxgi1..4 LatLow, LatHigh, LongLow, LongHigh indexes, 8 bytes each
-// All numbers in the files are little-endian; records are encoded field by
-// field, so the files do not depend on the host's layout of structures.
+//   base.pyxgi0    item identifier index
+//   base.pyxgi1..4 LatLow, LatHigh, LongLow, LongHigh indexes
+// and, while a writer has made changes, the journal base.pyxgj. All numbers
+// in the files are little-endian; records are encoded field by field, so the
+// files do not depend on the host's layout of structures.
 //
-// Safety of the stored data:
-// - Opening creates files only when they do not exist. An existing database
-//   is never created anew or truncated because a file could not be read; such
-//   errors raise vcl::EInOutError and leave the component closed.
-// - Everything read from the files is checked: record-size multiples, the
-//   header version, item kinds, unique identifiers not above the header's
-//   last identifier, finite coordinates, and that every data block lies inside
-//   the data file. A damaged summary or header raises EPYXGeoDBError and the
-//   database stays closed. Indexes are derived data: one that does not list
-//   every entry exactly once in sorted order is rebuilt from the summary and
-//   saved.
-// - An open database holds an exclusive advisory lock (flock) on its summary
-//   file; a second TGeoDB, in this or another process, cannot open it.
-// - Index files are written to a temporary file beside the target and renamed
-//   over it, so an interruption leaves the old or the new index, never a
-//   short one.
+// The summary and data files hold the database. The index files are derived
+// from them: a 64-byte header (entry count, the sizes of the files they were
+// made from, whether they form a checkpoint) and the sorted 8-byte records;
+// the identifier index of a checkpoint also carries a copy of the summary
+// records and the spatial tree of the area search, from which readers answer
+// without loading the database. Index files without the header (as written
+// by earlier versions) are read, and rewritten in this shape at the next
+// checkpoint.
 //
-// - While open, the database keeps its summary and data files open; under
-//   LazyWrite new summary records and the header are collected in memory and
-//   written in batches (at the latest by SaveIndex, by turning LazyWrite off
-//   and by closing), so an interruption during a lazy bulk load loses the
-//   items of the last batch but never leaves records that point at missing
-//   data.
+// Changes and what survives a failure:
+// - Every change (adding, replacing, deleting, updating a record, a meta
+//   block or the header) is done whole or not at all. Before it touches the
+//   summary or data file, the sizes of both, the header and every record or
+//   meta block it may overwrite are saved in the journal and flushed to the
+//   disk; the change is written and flushed; emptying the journal makes it.
+//   A change that fails (a full disk, any write error) is undone from the
+//   journal before the error is raised, so the call leaves the database as it
+//   was; when even that fails, the component closes and the next opening
+//   plays the journal back. A process killed during a change leaves the
+//   journal, which the next opening plays back.
+// - With LazyWrite off each change is on the disk when the call returns.
+//   With LazyWrite on, additions are collected in a batch that is one change:
+//   written at the latest after 8192 additions, by SaveIndex, by turning
+//   LazyWrite off and by closing. A failure or kill before then loses the
+//   batch (the database goes back to where it began), never part of it.
+//   Other changes under LazyWrite first write the batch, then are made as
+//   with LazyWrite off.
+// - The index files are written at checkpoints (SaveIndex, turning LazyWrite
+//   off, closing); the first change after a checkpoint marks them out of
+//   date. Indexes that do not list every entry exactly once in sorted order
+//   are rebuilt from the summary on opening.
+// - Opening repairs what a write cut short and says so in GetRecoveryReport:
+//   it plays back the journal, cuts off a partial record at the end of the
+//   summary, drops entries whose data block lies past the end of the data
+//   file, finishes an interrupted compaction or deletion, and removes the
+//   temporary files of interrupted index saves and compactions whose process
+//   is gone. A reader repairs in memory only.
+// - Other damage is refused: record-size multiples aside, the header version,
+//   item kinds, unique identifiers not above the header's last identifier and
+//   finite coordinates are checked, and a damaged summary or header raises
+//   EPYXGeoDBError ("corrupt database") and leaves the component closed.
+//   Opening creates files only when they do not exist; an existing database is
+//   never created anew or truncated because a file could not be read.
+// - Whole-file rewrites (index files, the compaction of GarbageCollection) go
+//   through temporaries that are renamed over the old files.
+//
+// Writers and readers: one writer at a time. While a TGeoDB has the database
+// open for writing, opening it for writing again (in this or another
+// process) raises "database \"NAME\" is in use."; any number of readers
+// (SetReadOnly(true) before opening, or a database whose files are not
+// writable) open beside it. A reader sees the state of the last change
+// completed before it opened, never part of a change in progress or of an
+// unwritten LazyWrite batch, and keeps that state until it is closed (open
+// it again to see later changes). The locks are open-file-description locks
+// on the summary file: the writer holds one byte while open, and each change
+// holds another exclusively while a reader holds it shared when it reads.
+//
 // - Coordinates must be finite; NaN or infinite values are refused with
 //   EPYXGeoDBError before anything is written. Data blocks must stay within
 //   the 2 GiB reach of the 32-bit file positions.
-// - The whole-file rewrites (index files, the compaction of GarbageCollection)
-//   go through temporaries that are renamed over the old files.
 //
 // Indexes: equal keys keep the order in which their entries were inserted
 // (a new record goes after the records with the same key), so adding items
 // one by one and rebuilding the indexes give the same files. Searches return
-// the first record whose key is not below the value.
+// the first record whose key is not below the value. Adding, replacing and
+// deleting cost O(log N) in memory plus the writes of the change.
 //
 // Short strings (names, the description, the meta block) are cp1252 bytes cut
 // to their room in bytes; text in another encoding may be cut inside a
@@ -55,6 +89,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -168,9 +203,10 @@ public:
     // be reported and are dropped, so call Close first where they matter.
     ~TGeoDB() override;
 
-    // When false, every change saves the five index files at once; when true,
-    // they are saved by SaveIndex, by turning LazyWrite off and on closing.
-    // Turning it off saves the unsaved indexes; if that fails, it stays on.
+    // When false, every change is flushed to the disk before it returns; when
+    // true, additions are collected in a batch (see the top of this file).
+    // Turning it off writes the batch and saves the indexes; if that fails,
+    // it stays on.
     bool GetLazyWrite() const noexcept { return lazyWrite_; }
     void SetLazyWrite(bool Value);
 
@@ -185,7 +221,21 @@ public:
     void Close();
     bool IsOpen() const noexcept { return !pathSum_.empty(); }
 
-    int32_t GetNumEntries() const noexcept { return static_cast<int32_t>(sum_.size()); }
+    // When true, SetDBName opens the database for reading only: it is never
+    // created, nothing is written, and it opens while a writer has it open.
+    // Set it while closed; a change while open takes effect at the next open.
+    bool GetReadOnly() const noexcept { return wantReadOnly_; }
+    void SetReadOnly(bool Value) noexcept { wantReadOnly_ = Value; }
+    // True when the open database can be read but not written (opened for
+    // reading, or its files are not writable).
+    bool IsReadOnly() const noexcept { return readOnly_; }
+
+    // What the last opening repaired, one line per repair (a change rolled
+    // back, a partial summary record cut off, entries dropped whose data is
+    // missing, leftover temporary files removed); empty when nothing was.
+    const std::string& GetRecoveryReport() const noexcept { return recovery_; }
+
+    int32_t GetNumEntries() const noexcept;
 
     PYX_pyxbase::TOnPercentDoneEvent OnPercentDone;
 
@@ -367,13 +417,12 @@ public:
 
     // Index maintenance used by adding, replacing and deleting.
     // RemoveIndexEntries takes entry Entry's record out of each of the five
-    // indexes, moving the later records down and leaving a stale copy in the
-    // last slot; InsertIntoIndex then inserts Data's keys for entry Entry,
-    // filling that slot. Used as that pair (or after lengthening every index
-    // by one) they re-index an entry; used otherwise they leave the indexes
-    // inconsistent until RecalcIndexes. SortIxInto and SortIxItemIDInto
-    // expect an array already lengthened by one whose other records are
-    // sorted, and store Rec after the records with keys not above its own.
+    // indexes; InsertIntoIndex inserts Data's keys for entry Entry. Used as
+    // that pair they re-index an entry; used otherwise they leave the indexes
+    // inconsistent until RecalcIndexes. SortIxInto and SortIxItemIDInto work
+    // on arrays: they expect one already lengthened by one whose other
+    // records are sorted, and store Rec after the records with keys not above
+    // its own.
     void InsertIntoIndex(int32_t Entry, const TgdbData& Data);
     void RemoveIndexEntries(int32_t Entry);
     static void SortIxInto(TIxLLRecArray& Arr, const TIxLLRec& Rec);
@@ -400,11 +449,14 @@ public:
     int32_t SearchData(const TgdbName& Name) const;
 
     // Area search: the entry numbers, ascending, of the items whose bounding
-    // box meets the area LatLow..LatHigh, LongLow..LongHigh (edges included;
-    // the bounds are rounded to single) and whose kind is Kind (gitUndefined:
-    // any). An area with LatLow > LatHigh or LongLow > LongHigh, or with a
-    // NaN bound, finds nothing. An in-memory spatial tree over the boxes is
-    // built on first use and after changes; it is never stored.
+    // box meets the area LatLow..LatHigh, LongLow..LongHigh and whose kind is
+    // Kind (gitUndefined: any). The intervals are closed (an item touching an
+    // edge is found) and the bounds are rounded to single first. An area whose
+    // west edge LongLow lies east of its east edge LongHigh crosses the 180th
+    // meridian: it is the area from LongLow eastwards together with the area
+    // up to LongHigh. An area with LatLow > LatHigh or a NaN bound finds
+    // nothing. A spatial tree over the boxes is built on first use after
+    // changes (in memory; saved with the identifier index at checkpoints).
     void SearchArea(double LatLow, double LatHigh, double LongLow, double LongHigh, std::vector<int32_t>& Entries,
                     TgdbItem Kind = gitUndefined) const;
 
@@ -429,28 +481,52 @@ public:
     void ReadSystemInformation(std::string& Text) const;
 
 private:
+    struct TIx;   // the five sorted indexes in memory
+    struct TView; // a reader's view of the checkpoint kept in the identifier index file
+    struct TTx;   // the change in progress and what its journal saved
+
     std::string FilePath(int Which) const;
+    std::string JournalPath() const;
     void Open(const std::string& Name);
+    void OpenForReading(const std::string& Base);
     void CloseState() noexcept;
     void ResetHeader() noexcept;
-    void WriteHeader(const char* Routine);
     void SaveUnsavedIndexes();
-    void RebuildIndexes();
+    void RebuildIndexes() const;
+    void Materialize() const;
+    TgdbData RecordAt(int32_t Rec) const;
     TIxLLRec GetLL(int Which, int32_t i) const;
     void Report(int32_t Percent);
     void CheckWritable(const char* Routine) const;
     TgdbData BuildRecord(const char* Routine, const TgdbName& Name, const TgdbPolygon& Polygon, bool Closed,
                          TgdbItem Kind, uint8_t AttrByte, vcl::TDateTime TimeStamp, int32_t AttrInt1, float LatLow,
                          float LatHigh, float LongLow, float LongHigh, float AttrFloat, int32_t AttrInt2,
-                         const void* Data, int32_t DataLen, bool FromFile, const TMetaInfo& Meta);
-    void WriteBlock(TgdbData& Rec, const TgdbPolygon& Polygon, const TMetaInfo& Meta, const void* Data,
-                    int32_t DataLen, bool FromFile);
-    void WriteSumRecord(int32_t Pos, const TgdbData& Rec);
+                         const void* Data, int32_t DataLen, bool FromFile, const TMetaInfo& Meta,
+                         const std::string& Source);
+    void WriteBlock(TgdbData& Rec, int64_t& End, const TgdbPolygon& Polygon, const TMetaInfo& Meta,
+                    const void* Data, int32_t DataLen, const std::string& Source);
+    int32_t AddItem(const TgdbName& Name, const TgdbPolygon& Polygon, bool Closed, TgdbItem Kind, uint8_t AttrByte,
+                    vcl::TDateTime TimeStamp, int32_t AttrInt1, float LatLow, float LatHigh, float LongLow,
+                    float LongHigh, float AttrFloat, int32_t AttrInt2, const TMetaInfo& Meta, const void* Data,
+                    int32_t DataLen, const std::string& Source);
+    void ReplaceItem(int32_t Entry, const TgdbName& Name, const TgdbPolygon& Polygon, bool Closed, TgdbItem Kind,
+                     uint8_t AttrByte, vcl::TDateTime TimeStamp, int32_t AttrInt1, float LatLow, float LatHigh,
+                     float LongLow, float LongHigh, float AttrFloat, int32_t AttrInt2, const TMetaInfo& Meta,
+                     const void* Data, int32_t DataLen, const std::string& Source);
+    // Changes: Begin saves what the change may overwrite (the summary records
+    // Recs and the meta block at MetaPos, when not negative) in
+    // the journal; Commit flushes the files and ends the journal; Abort puts
+    // the files back as they were. Under LazyWrite a batch of additions is one
+    // change that stays open across calls until FlushPending.
+    void BeginChange(const std::vector<int32_t>& Recs, int64_t MetaPos, bool Batch);
+    void CommitChange();
+    void AbortChange() noexcept;
+    void WriteHeaderInChange(const TgdbHeader& Header);
     void FlushPending();
+    void MarkIndexesDirty();
     void EnsureSorted() const;
     void CheckBlock(const TgdbData& D, const char* Routine) const;
     int32_t CheckedEntry(int32_t Entry) const;
-    void SaveAllIndexesUnlessLazy();
     void InvalidateTree() noexcept { treeValid_ = false; }
     void BuildTree() const;
     std::string Err(const std::string& Routine, const std::string& What) const;
@@ -458,23 +534,24 @@ private:
     bool lazyWrite_ = false;
     std::string base_;                 // path without extension while open
     std::string pathSum_;              // summary file path (empty: closed)
-    int lockFd_ = -1;                  // descriptor holding the lock on the summary file
+    int lockFd_ = -1;                  // the summary file; its locks are the database's
+    int journalFd_ = -1;               // the journal, made at the first change
     TgdbHeader header_;
-    std::vector<TgdbData> sum_;
-    mutable TIxItemIDRecArray ixID_;
-    mutable std::array<TIxLLRecArray, 4> ixLL_; // LatLow, LatHigh, LongLow, LongHigh
-    std::array<bool, 5> unsaved_{};    // index changed since last written
+    mutable std::vector<TgdbData> sum_; // a reader's view fills it on first need
+    std::unique_ptr<TIx> ix_;
+    std::unique_ptr<TView> view_;
+    std::unique_ptr<TTx> tx_;
+    mutable std::array<bool, 5> unsaved_{}; // index changed since last written
+    bool ixCleanOnDisk_ = false;       // the index files hold a checkpoint of the stored state
     int dataFd_ = -1;                  // data file, kept open with the database
-    bool readOnly_ = false;            // the files could only be opened for reading
+    bool readOnly_ = false;            // opened for reading only
+    bool wantReadOnly_ = false;        // the caller asked to open for reading only
+    std::string recovery_;             // what the last opening repaired
     int64_t dataSize_ = 0;             // current size of the data file
-    // LazyWrite batches: summary records from entry pendFrom_ on are only in
-    // memory; the header is written with them.
+    // Under LazyWrite summary records from entry pendFrom_ on are only in
+    // memory; they and the header are written when the batch is flushed.
     int32_t pendFrom_ = -1;
-    bool headerDirty_ = false;
-    // Under LazyWrite the indexes get new records appended at their ends;
-    // records from ixSorted_ on are merged in before any use.
-    mutable size_t ixSorted_ = 0;
-    // Spatial tree of the area search (derived, in memory only).
+    // Spatial tree of the area search (derived; saved with the identifier index).
     struct TNode {
         float LatLow, LatHigh, LongLow, LongHigh;
         uint32_t First, Count;         // children (inner node) or items (leaf)

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <bit>
 #include <cerrno>
@@ -227,32 +228,126 @@ void ReadAt(int Fd, void* Buffer, int64_t Count, int64_t Offset, const std::stri
     }
 }
 
-void WriteAt(int Fd, const void* Buffer, int64_t Count, int64_t Offset, const std::string& Name)
+// ---------------------------------------------------------------------------
+// The operations that change the disk, with the fault switch of the tests
+
+namespace {
+
+std::atomic<int64_t> faultAt{0};
+std::atomic<int64_t> ioCount{0};
+std::atomic<uint8_t> faultMode{0};
+
+// Counts one operation; true when it is to misbehave.
+bool Faulty() noexcept
 {
-    auto* p = static_cast<const uint8_t*>(Buffer);
+    const int64_t n = ioCount.fetch_add(1, std::memory_order_relaxed) + 1;
+    const int64_t at = faultAt.load(std::memory_order_relaxed);
+    if (at <= 0) return false;
+    return static_cast<TFaultMode>(faultMode.load()) == TFaultMode::FailAll ? n >= at : n == at;
+}
+
+[[noreturn]] void Crash() noexcept { ::_exit(86); }
+
+bool Crashing() noexcept { return static_cast<TFaultMode>(faultMode.load()) == TFaultMode::Crash; }
+
+void RawWrite(int Fd, const uint8_t* P, int64_t Count, int64_t Offset, const std::string& Name)
+{
     while (Count > 0) {
-        ssize_t n = ::pwrite(Fd, p, static_cast<size_t>(std::min<int64_t>(Count, 1 << 30)), Offset);
+        ssize_t n = ::pwrite(Fd, P, static_cast<size_t>(std::min<int64_t>(Count, 1 << 30)), Offset);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) RaiseIO("Cannot write file", Name, n < 0 ? errno : EIO);
-        p += n;
+        P += n;
         Count -= n;
         Offset += n;
     }
 }
 
-void ReplaceFile(const std::string& Path, const std::vector<uint8_t>& Bytes)
+} // namespace
+
+void SetIoFault(int64_t N, TFaultMode Mode)
+{
+    faultMode.store(static_cast<uint8_t>(Mode));
+    ioCount.store(0);
+    faultAt.store(N > 0 ? N : 0);
+}
+
+int64_t IoOperations() { return ioCount.load(); }
+
+void IoWrite(int Fd, const void* Buffer, int64_t Count, int64_t Offset, const std::string& Name)
+{
+    const auto* p = static_cast<const uint8_t*>(Buffer);
+    if (Count > 0 && Faulty()) {
+        // A full disk takes what fits; a killed process leaves what it wrote.
+        RawWrite(Fd, p, Count / 2, Offset, Name);
+        if (Crashing()) Crash();
+        RaiseIO("Cannot write file", Name, ENOSPC);
+    }
+    RawWrite(Fd, p, Count, Offset, Name);
+}
+
+void IoSync(int Fd, const std::string& Name)
+{
+    if (Faulty()) {
+        if (Crashing()) Crash();
+        RaiseIO("Cannot write file", Name, ENOSPC);
+    }
+    if (::fsync(Fd) != 0) RaiseIO("Cannot write file", Name, errno);
+}
+
+void IoRename(const std::string& From, const std::string& To)
+{
+    if (Faulty()) {
+        if (Crashing()) Crash();
+        RaiseIO("Cannot replace file", To, ENOSPC);
+    }
+    if (::rename(From.c_str(), To.c_str()) != 0) RaiseIO("Cannot replace file", To, errno);
+}
+
+void IoTruncate(int Fd, int64_t Size, const std::string& Name)
+{
+    if (Faulty()) {
+        if (Crashing()) Crash();
+        RaiseIO("Cannot write file", Name, ENOSPC);
+    }
+    int r;
+    do r = ::ftruncate(Fd, Size);
+    while (r != 0 && errno == EINTR);
+    if (r != 0) RaiseIO("Cannot write file", Name, errno);
+}
+
+void IoSyncDir(const std::string& Path)
+{
+    const auto slash = Path.rfind('/');
+    const std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : Path.substr(0, slash);
+    int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) RaiseIO("Cannot open folder", dir, errno);
+    TFd guard(fd);
+    IoSync(fd, dir);
+}
+
+void WriteAt(int Fd, const void* Buffer, int64_t Count, int64_t Offset, const std::string& Name)
+{
+    IoWrite(Fd, Buffer, Count, Offset, Name);
+}
+
+std::string TempNameFor(const std::string& Target)
 {
     static std::atomic<uint32_t> counter{0};
-    std::string dir, file = Path;
-    if (auto slash = Path.rfind('/'); slash != std::string::npos) {
-        dir = Path.substr(0, slash + 1);
-        file = Path.substr(slash + 1);
+    std::string dir, file = Target;
+    if (auto slash = Target.rfind('/'); slash != std::string::npos) {
+        dir = Target.substr(0, slash + 1);
+        file = Target.substr(slash + 1);
     }
+    return dir + "." + file + "." + std::to_string(::getpid()) + "." +
+           std::to_string(counter.fetch_add(1, std::memory_order_relaxed)) + ".tmp";
+}
+
+void ReplaceFile(const std::string& Path, const std::vector<uint8_t>& Bytes, bool SyncDir)
+{
     std::string tmp;
     TFd fd;
     for (int attempt = 0; !fd; ++attempt) {
-        tmp = dir + "." + file + "." + std::to_string(::getpid()) + "." +
-              std::to_string(counter.fetch_add(1, std::memory_order_relaxed)) + ".tmp";
+        tmp = TempNameFor(Path);
         int f = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (f >= 0) fd = TFd(f);
         else if (errno != EEXIST || attempt > 100) RaiseIO("Cannot create file", tmp, errno);
@@ -260,15 +355,124 @@ void ReplaceFile(const std::string& Path, const std::vector<uint8_t>& Bytes)
     try {
         struct stat st;
         if (::stat(Path.c_str(), &st) == 0) (void)::fchmod(fd.Get(), st.st_mode & 07777);
-        WriteAt(fd.Get(), Bytes.data(), static_cast<int64_t>(Bytes.size()), 0, tmp);
-        if (::fsync(fd.Get()) != 0) RaiseIO("Cannot write file", tmp, errno);
+        IoWrite(fd.Get(), Bytes.data(), static_cast<int64_t>(Bytes.size()), 0, tmp);
+        IoSync(fd.Get(), tmp);
         int f = fd.Release();
         if (::close(f) != 0) RaiseIO("Cannot write file", tmp, errno);
-        if (::rename(tmp.c_str(), Path.c_str()) != 0) RaiseIO("Cannot replace file", Path, errno);
+        IoRename(tmp, Path);
     } catch (...) {
         ::unlink(tmp.c_str());
         throw;
     }
+    if (SyncDir) IoSyncDir(Path);
+}
+
+// ---------------------------------------------------------------------------
+// Index headers and the journal
+
+uint64_t Fnv1a(const uint8_t* P, size_t N, uint64_t Seed) noexcept
+{
+    uint64_t h = Seed;
+    for (size_t k = 0; k < N; ++k) {
+        h ^= P[k];
+        h *= 0x100000001b3ull;
+    }
+    return h;
+}
+
+namespace {
+
+constexpr char IxMagic[8] = {'P', 'Y', 'X', 'G', 'I', 'X', '2', 0};
+constexpr char JournalMagic[8] = {'P', 'Y', 'X', 'G', 'J', 'N', 'L', '1'};
+
+void PutU64(uint8_t* p, uint64_t v) noexcept
+{
+    PutU32(p, static_cast<uint32_t>(v));
+    PutU32(p + 4, static_cast<uint32_t>(v >> 32));
+}
+uint64_t GetU64(const uint8_t* p) noexcept { return uint64_t(GetU32(p)) | uint64_t(GetU32(p + 4)) << 32; }
+
+} // namespace
+
+void EncodeIxHeader(const TIxHeader& H, uint8_t* Out)
+{
+    std::memset(Out, 0, IxHeaderSize);
+    std::memcpy(Out, IxMagic, 8);
+    PutU32(Out + 8, H.Which);
+    PutU32(Out + 12, H.Clean ? 1 : 0);
+    PutU64(Out + 16, H.Entries);
+    PutU64(Out + 24, H.SumBytes);
+    PutU64(Out + 32, H.DataBytes);
+    PutI32(Out + 40, H.LastItemID);
+    PutU32(Out + 44, H.TreeLevels);
+    PutU64(Out + 48, H.TreeNodes);
+    PutU64(Out + 56, Fnv1a(Out, 56));
+}
+
+bool DecodeIxHeader(const uint8_t* In, TIxHeader& H)
+{
+    if (std::memcmp(In, IxMagic, 8) != 0 || GetU64(In + 56) != Fnv1a(In, 56)) return false;
+    H.Which = GetU32(In + 8);
+    H.Clean = GetU32(In + 12) == 1;
+    H.Entries = GetU64(In + 16);
+    H.SumBytes = GetU64(In + 24);
+    H.DataBytes = GetU64(In + 32);
+    H.LastItemID = GetI32(In + 40);
+    H.TreeLevels = GetU32(In + 44);
+    H.TreeNodes = GetU64(In + 48);
+    return true;
+}
+
+// Layout: magic, the two sizes, the header, the number of regions, each
+// region (file byte, offset, length, bytes), and the checksum of all before.
+std::vector<uint8_t> EncodeJournal(const TJournal& J)
+{
+    size_t size = 8 + 16 + 260 + 4 + 8;
+    for (const TSavedRegion& r : J.Regions) size += 13 + r.Bytes.size();
+    std::vector<uint8_t> b(size);
+    uint8_t* p = b.data();
+    std::memcpy(p, JournalMagic, 8);
+    PutU64(p + 8, static_cast<uint64_t>(J.SumBytes));
+    PutU64(p + 16, static_cast<uint64_t>(J.DataBytes));
+    std::memcpy(p + 24, J.Header.data(), 260);
+    PutU32(p + 284, static_cast<uint32_t>(J.Regions.size()));
+    p += 288;
+    for (const TSavedRegion& r : J.Regions) {
+        p[0] = r.File;
+        PutU64(p + 1, static_cast<uint64_t>(r.Offset));
+        PutU32(p + 9, static_cast<uint32_t>(r.Bytes.size()));
+        if (!r.Bytes.empty()) std::memcpy(p + 13, r.Bytes.data(), r.Bytes.size());
+        p += 13 + r.Bytes.size();
+    }
+    PutU64(p, Fnv1a(b.data(), size - 8));
+    return b;
+}
+
+bool DecodeJournal(const std::vector<uint8_t>& B, TJournal& J)
+{
+    if (B.size() < 296 || std::memcmp(B.data(), JournalMagic, 8) != 0) return false;
+    if (GetU64(B.data() + B.size() - 8) != Fnv1a(B.data(), B.size() - 8)) return false;
+    const uint8_t* p = B.data();
+    const uint8_t* end = B.data() + B.size() - 8;
+    J = TJournal{};
+    J.SumBytes = static_cast<int64_t>(GetU64(p + 8));
+    J.DataBytes = static_cast<int64_t>(GetU64(p + 16));
+    if (J.SumBytes < 0 || J.DataBytes < 0) return false;
+    std::memcpy(J.Header.data(), p + 24, 260);
+    const uint32_t n = GetU32(p + 284);
+    p += 288;
+    for (uint32_t k = 0; k < n; ++k) {
+        if (end - p < 13) return false;
+        TSavedRegion r;
+        r.File = p[0];
+        r.Offset = static_cast<int64_t>(GetU64(p + 1));
+        const uint32_t len = GetU32(p + 9);
+        if (r.File > 1 || r.Offset < 0 || static_cast<uint64_t>(end - p - 13) < len) return false;
+        r.Bytes.assign(p + 13, p + 13 + len);
+        p += 13 + len;
+        J.Regions.push_back(std::move(r));
+    }
+    return p == end;
 }
 
 } // namespace PYX_GeoDB::detail

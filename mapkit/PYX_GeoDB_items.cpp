@@ -17,6 +17,7 @@
 #include "corekit/PYX_stringl.h"
 #include "mapkit/PYX_GeoDB.h"
 #include "mapkit/internal/GeoDBFormat.h"
+#include "mapkit/internal/GeoDBState.h"
 #include "vcl/System.h"
 
 namespace PYX_GeoDB {
@@ -70,15 +71,8 @@ class TTempFile {
 public:
     explicit TTempFile(const std::string& Target) : target_(Target)
     {
-        static std::atomic<uint32_t> counter{0};
-        std::string dir, file = Target;
-        if (auto slash = Target.rfind('/'); slash != std::string::npos) {
-            dir = Target.substr(0, slash + 1);
-            file = Target.substr(slash + 1);
-        }
         for (int attempt = 0; !fd_; ++attempt) {
-            path_ = dir + "." + file + "." + std::to_string(::getpid()) + "." +
-                    std::to_string(counter.fetch_add(1, std::memory_order_relaxed)) + ".tmp";
+            path_ = TempNameFor(Target);
             int f = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
             if (f >= 0) fd_ = TFd(f);
             else if (errno != EEXIST || attempt > 100) RaiseIO("Cannot create file", path_, errno);
@@ -92,10 +86,10 @@ public:
     const std::string& Path() const noexcept { return path_; }
     void Commit()
     {
-        if (::fsync(fd_.Get()) != 0) RaiseIO("Cannot write file", path_, errno);
+        IoSync(fd_.Get(), path_);
         int f = fd_.Release();
         if (::close(f) != 0) RaiseIO("Cannot write file", path_, errno);
-        if (::rename(path_.c_str(), target_.c_str()) != 0) RaiseIO("Cannot replace file", target_, errno);
+        IoRename(path_, target_);
         committed_ = true;
     }
 
@@ -145,13 +139,145 @@ void TGeoDB::CheckBlock(const TgdbData& D, const char* Routine) const
 }
 
 // ---------------------------------------------------------------------------
+// Changes and the journal
+
+void TGeoDB::BeginChange(const std::vector<int32_t>& Recs, int64_t MetaPos, bool Batch)
+{
+    const std::string jpath = JournalPath();
+    if (journalFd_ < 0) {
+        int f = ::open(jpath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+        if (f < 0) RaiseIO("Cannot create file", jpath, errno);
+        journalFd_ = f;
+        IoSyncDir(jpath);
+    }
+    auto tx = std::make_unique<TTx>();
+    tx->Batch = Batch;
+    tx->HeaderBefore = header_;
+    tx->EntriesBefore = GetNumEntries();
+    const int64_t stored = pendFrom_ >= 0 ? pendFrom_ : GetNumEntries();
+    tx->J.SumBytes = stored * SumRecSize;
+    tx->J.DataBytes = dataSize_;
+    EncodeHeader(header_, tx->J.Header.data());
+    for (int32_t r : Recs) {
+        TSavedRegion reg;
+        reg.File = 0;
+        reg.Offset = int64_t(r) * SumRecSize;
+        reg.Bytes.resize(SumRecSize);
+        ReadAt(lockFd_, reg.Bytes.data(), SumRecSize, reg.Offset, pathSum_);
+        tx->J.Regions.push_back(std::move(reg));
+    }
+    if (MetaPos >= 0) {
+        TSavedRegion reg;
+        reg.File = 1;
+        reg.Offset = MetaPos;
+        reg.Bytes.resize(MetaSize);
+        ReadAt(dataFd_, reg.Bytes.data(), MetaSize, MetaPos, FilePath(6));
+        tx->J.Regions.push_back(std::move(reg));
+    }
+    const std::vector<uint8_t> bytes = EncodeJournal(tx->J);
+    try {
+        IoWrite(journalFd_, bytes.data(), static_cast<int64_t>(bytes.size()), 0, jpath);
+        IoTruncate(journalFd_, static_cast<int64_t>(bytes.size()), jpath);
+        IoSync(journalFd_, jpath);
+    } catch (...) {
+        // Nothing was changed under it; a partial journal is never played back.
+        (void)::ftruncate(journalFd_, 0);
+        throw;
+    }
+    tx_ = std::move(tx);
+}
+
+void TGeoDB::WriteHeaderInChange(const TgdbHeader& Header)
+{
+    // The data file is kept open; one removed behind our back would swallow
+    // every later write.
+    struct stat st;
+    if (::fstat(dataFd_, &st) != 0 || st.st_nlink == 0) RaiseIO("Cannot write file", FilePath(6), ENOENT);
+    uint8_t h[HeaderSize];
+    EncodeHeader(Header, h);
+    IoWrite(dataFd_, h, HeaderSize, 0, FilePath(6));
+    tx_->DataTouched = true;
+}
+
+void TGeoDB::CommitChange()
+{
+    if (tx_->DataTouched) IoSync(dataFd_, FilePath(6));
+    if (tx_->SumTouched) IoSync(lockFd_, pathSum_);
+    // Emptying the journal is the moment the change is made: from here on it
+    // is not undone, so a failure to flush the empty journal is not raised
+    // (only a power failure could still bring the journal back).
+    IoTruncate(journalFd_, 0, JournalPath());
+    tx_.reset();
+    try {
+        IoSync(journalFd_, JournalPath());
+    } catch (...) {
+    }
+}
+
+void TGeoDB::AbortChange() noexcept
+{
+    if (!tx_) return;
+    try {
+        const TJournal& J = tx_->J;
+        const std::string dataPath = FilePath(6);
+        IoTruncate(lockFd_, J.SumBytes, pathSum_);
+        IoTruncate(dataFd_, J.DataBytes, dataPath);
+        IoWrite(dataFd_, J.Header.data(), HeaderSize, 0, dataPath);
+        for (const TSavedRegion& r : J.Regions)
+            IoWrite(r.File == 0 ? lockFd_ : dataFd_, r.Bytes.data(), static_cast<int64_t>(r.Bytes.size()), r.Offset,
+                    r.File == 0 ? pathSum_ : dataPath);
+        IoSync(dataFd_, dataPath);
+        IoSync(lockFd_, pathSum_);
+        IoTruncate(journalFd_, 0, JournalPath());
+        IoSync(journalFd_, JournalPath());
+        tx_.reset();
+    } catch (...) {
+        // The files could not be put back now; the journal still holds what
+        // they were, and the next opening plays it back. Until then this
+        // component no longer matches them.
+        tx_.reset();
+        CloseState();
+    }
+}
+
+// Writes the summary records of a LazyWrite batch and the header, and ends
+// the batch. When that fails, the files and the component go back to where
+// the batch began.
+void TGeoDB::FlushPending()
+{
+    if (!IsOpen() || !tx_ || !tx_->Batch) return;
+    TCommitLock lock(lockFd_, true);
+    try {
+        if (pendFrom_ >= 0) {
+            const size_t from = static_cast<size_t>(pendFrom_);
+            std::vector<uint8_t> bytes((sum_.size() - from) * SumRecSize);
+            for (size_t e = from; e < sum_.size(); ++e) EncodeGdbData(sum_[e], bytes.data() + (e - from) * SumRecSize);
+            IoWrite(lockFd_, bytes.data(), static_cast<int64_t>(bytes.size()), int64_t(from) * SumRecSize, pathSum_);
+            tx_->SumTouched = true;
+        }
+        WriteHeaderInChange(header_);
+        CommitChange();
+        pendFrom_ = -1;
+    } catch (...) {
+        sum_.resize(static_cast<size_t>(tx_->EntriesBefore));
+        header_ = tx_->HeaderBefore;
+        dataSize_ = tx_->J.DataBytes;
+        pendFrom_ = -1;
+        RebuildIndexes();
+        InvalidateTree();
+        AbortChange();
+        throw;
+    }
+}
+
+// ---------------------------------------------------------------------------
 // Writing
 
 TgdbData TGeoDB::BuildRecord(const char* Routine, const TgdbName& Name, const TgdbPolygon& Polygon, bool Closed,
                              TgdbItem Kind, uint8_t AttrByte, vcl::TDateTime TimeStamp, int32_t AttrInt1,
                              float LatLow, float LatHigh, float LongLow, float LongHigh, float AttrFloat,
                              int32_t AttrInt2, const void* Data, int32_t DataLen, bool FromFile,
-                             const TMetaInfo& Meta)
+                             const TMetaInfo& /*Meta*/, const std::string& Source)
 {
     TgdbData r;
     r.Kind = Kind > gitUndefined ? gitUndefined : Kind;
@@ -192,16 +318,18 @@ TgdbData TGeoDB::BuildRecord(const char* Routine, const TgdbName& Name, const Tg
             r.DataSize = DataLen;
         }
         if (r.Kind == gitBLOB && FromFile) {
-            if (Meta.FilePath.empty()) throw EPYXGeoDBError(Err(Routine, "no file name given"));
+            if (Source.empty()) throw EPYXGeoDBError(Err(Routine, "no file name given"));
             // A source that cannot be opened is reported before anything is written.
-            if (!OpenExisting(Meta.FilePath, O_RDONLY)) RaiseIO("Cannot open file", Meta.FilePath, ENOENT);
+            if (!OpenExisting(Source, O_RDONLY)) RaiseIO("Cannot open file", Source, ENOENT);
         }
     }
     return r;
 }
 
-void TGeoDB::WriteBlock(TgdbData& Rec, const TgdbPolygon& Polygon, const TMetaInfo& Meta, const void* Data,
-                        int32_t DataLen, bool FromFile)
+// Appends the data block of Rec at End (advancing End); Source, when not
+// empty, is the file a BLOB's bytes come from.
+void TGeoDB::WriteBlock(TgdbData& Rec, int64_t& End, const TgdbPolygon& Polygon, const TMetaInfo& Meta,
+                        const void* Data, int32_t DataLen, const std::string& Source)
 {
     const std::string dataPath = FilePath(6);
     std::function<void(int32_t)> report = [this](int32_t p) { Report(p); };
@@ -210,103 +338,68 @@ void TGeoDB::WriteBlock(TgdbData& Rec, const TgdbPolygon& Polygon, const TMetaIn
 
     if (IsPolygonKind(Rec.Kind)) {
         const int64_t n = static_cast<int64_t>(Polygon.size());
-        if (dataSize_ + n * PointSize > MaxFilePos) throw tooLarge();
-        Rec.FilePos = static_cast<int32_t>(dataSize_);
+        if (End + n * PointSize > MaxFilePos) throw tooLarge();
+        Rec.FilePos = static_cast<int32_t>(End);
         std::vector<uint8_t> buf;
         for (int64_t k = 0; k < n;) {
             const int64_t m = std::min(PointBlock, n - k);
             buf.resize(static_cast<size_t>(m * PointSize));
             for (int64_t j = 0; j < m; ++j) EncodePoint(Polygon[static_cast<size_t>(k + j)], buf.data() + j * PointSize);
-            WriteAt(dataFd_, buf.data(), m * PointSize, dataSize_ + k * PointSize, dataPath);
+            IoWrite(dataFd_, buf.data(), m * PointSize, End + k * PointSize, dataPath);
             k += m;
             progress.Set(Percent(k, n));
         }
-        dataSize_ += n * PointSize;
+        End += n * PointSize;
         return;
     }
     if (Rec.Kind != gitBLOB) return;
 
     uint8_t meta[MetaSize];
-    if (!FromFile) {
-        if (dataSize_ + MetaSize + DataLen > MaxFilePos) throw tooLarge();
+    if (Source.empty()) {
+        if (End + MetaSize + DataLen > MaxFilePos) throw tooLarge();
         EncodeMetaInfo(Meta, meta);
-        const int64_t pos = dataSize_;
-        WriteAt(dataFd_, meta, MetaSize, pos, dataPath);
+        const int64_t pos = End;
+        IoWrite(dataFd_, meta, MetaSize, pos, dataPath);
         const auto* src = static_cast<const uint8_t*>(Data);
         for (int64_t k = 0; k < DataLen;) {
             const int64_t m = std::min<int64_t>(BlobBlock, DataLen - k);
-            WriteAt(dataFd_, src + k, m, pos + MetaSize + k, dataPath);
+            IoWrite(dataFd_, src + k, m, pos + MetaSize + k, dataPath);
             k += m;
             progress.Set(Percent(k, DataLen));
         }
         Rec.FilePos = static_cast<int32_t>(pos);
         Rec.DataSize = DataLen;
-        dataSize_ += MetaSize + DataLen;
+        End += MetaSize + DataLen;
         return;
     }
 
     // From a file: the bytes come from the full name; the stored path is cut
     // to its room by the codec. DataSize is what was actually copied.
-    const std::string& source = Meta.FilePath;
-    TFd in = OpenExisting(source, O_RDONLY);
-    if (!in) RaiseIO("Cannot open file", source, ENOENT);
+    TFd in = OpenExisting(Source, O_RDONLY);
+    if (!in) RaiseIO("Cannot open file", Source, ENOENT);
     struct stat st;
-    if (::fstat(in.Get(), &st) != 0) RaiseIO("Cannot read file", source, errno);
+    if (::fstat(in.Get(), &st) != 0) RaiseIO("Cannot read file", Source, errno);
     const int64_t expected = st.st_size;
-    if (dataSize_ + MetaSize + expected > MaxFilePos) throw tooLarge();
+    if (End + MetaSize + expected > MaxFilePos) throw tooLarge();
     Rec.TimeStamp = vcl::UnixToDateTime(st.st_mtime);
     EncodeMetaInfo(Meta, meta);
-    const int64_t pos = dataSize_;
-    WriteAt(dataFd_, meta, MetaSize, pos, dataPath);
+    const int64_t pos = End;
+    IoWrite(dataFd_, meta, MetaSize, pos, dataPath);
     std::vector<uint8_t> buf(BlobBlock);
     int64_t copied = 0;
     for (;;) {
         ssize_t got = ::read(in.Get(), buf.data(), buf.size());
         if (got < 0 && errno == EINTR) continue;
-        if (got < 0) RaiseIO("Cannot read file", source, errno);
+        if (got < 0) RaiseIO("Cannot read file", Source, errno);
         if (got == 0) break;
         if (pos + MetaSize + copied + got > MaxFilePos) throw tooLarge();
-        WriteAt(dataFd_, buf.data(), got, pos + MetaSize + copied, dataPath);
+        IoWrite(dataFd_, buf.data(), got, pos + MetaSize + copied, dataPath);
         copied += got;
         progress.Set(Percent(copied, std::max(expected, copied)));
     }
     Rec.FilePos = static_cast<int32_t>(pos);
     Rec.DataSize = static_cast<int32_t>(copied);
-    dataSize_ += MetaSize + copied;
-}
-
-void TGeoDB::WriteSumRecord(int32_t Pos, const TgdbData& Rec)
-{
-    const bool append = Pos == GetNumEntries() - 1;
-    if (lazyWrite_ && append) {
-        if (pendFrom_ < 0) pendFrom_ = Pos;
-        if (static_cast<size_t>(GetNumEntries() - pendFrom_) >= PendingLimit) FlushPending();
-        return;
-    }
-    FlushPending();
-    uint8_t b[SumRecSize];
-    EncodeGdbData(Rec, b);
-    WriteAt(lockFd_, b, SumRecSize, int64_t(Pos) * SumRecSize, pathSum_);
-}
-
-void TGeoDB::FlushPending()
-{
-    if (!IsOpen()) return;
-    // The header goes first, so that no stored record carries an identifier
-    // above the stored LastItemID.
-    if (headerDirty_) WriteHeader("AddData");
-    if (pendFrom_ < 0) return;
-    const size_t from = static_cast<size_t>(pendFrom_);
-    std::vector<uint8_t> bytes((sum_.size() - from) * SumRecSize);
-    for (size_t e = from; e < sum_.size(); ++e) EncodeGdbData(sum_[e], bytes.data() + (e - from) * SumRecSize);
-    WriteAt(lockFd_, bytes.data(), static_cast<int64_t>(bytes.size()), int64_t(from) * SumRecSize, pathSum_);
-    pendFrom_ = -1;
-}
-
-void TGeoDB::SaveAllIndexesUnlessLazy()
-{
-    if (lazyWrite_) return;
-    for (int i = 0; i < 5; ++i) SaveIndex(i);
+    End += MetaSize + copied;
 }
 
 int32_t TGeoDB::AddData(const TgdbName& Name, const TgdbPolygon& Polygon, bool Closed, TgdbItem Kind,
@@ -314,46 +407,86 @@ int32_t TGeoDB::AddData(const TgdbName& Name, const TgdbPolygon& Polygon, bool C
                         float LongLow, float LongHigh, float AttrFloat, int32_t AttrInt2, const TMetaInfo& Meta,
                         const void* Data, int32_t DataLen, bool FromFile)
 {
+    return AddItem(Name, Polygon, Closed, Kind, AttrByte, TimeStamp, AttrInt1, LatLow, LatHigh, LongLow, LongHigh,
+                   AttrFloat, AttrInt2, Meta, Data, DataLen, FromFile ? Meta.FilePath : std::string());
+}
+
+int32_t TGeoDB::AddItem(const TgdbName& Name, const TgdbPolygon& Polygon, bool Closed, TgdbItem Kind,
+                        uint8_t AttrByte, vcl::TDateTime TimeStamp, int32_t AttrInt1, float LatLow, float LatHigh,
+                        float LongLow, float LongHigh, float AttrFloat, int32_t AttrInt2, const TMetaInfo& Meta,
+                        const void* Data, int32_t DataLen, const std::string& Source)
+{
     if (!IsOpen()) return -1;
     CheckWritable("AddData");
     if (GetNumEntries() == std::numeric_limits<int32_t>::max() ||
         header_.LastItemID == std::numeric_limits<int32_t>::max())
         throw EPYXGeoDBError(Err("AddData", "the database is full"));
+    const bool fromFile = Kind == gitBLOB && !Source.empty();
     TgdbData rec = BuildRecord("AddData", Name, Polygon, Closed, Kind, AttrByte, TimeStamp, AttrInt1, LatLow, LatHigh,
-                               LongLow, LongHigh, AttrFloat, AttrInt2, Data, DataLen, FromFile, Meta);
+                               LongLow, LongHigh, AttrFloat, AttrInt2, Data, DataLen, fromFile, Meta, Source);
+    const std::string source = fromFile ? Source : std::string();
     Report(0);
-    ++header_.LastItemID;
-    if (lazyWrite_) headerDirty_ = true;
-    else WriteHeader("AddData");
-    rec.ItemID = header_.LastItemID;
-    WriteBlock(rec, Polygon, Meta, Data, DataLen, FromFile);
-
-    sum_.push_back(rec);
-    const int32_t e = GetNumEntries();
-    try {
-        WriteSumRecord(e - 1, rec);
-    } catch (...) {
-        sum_.pop_back();
-        if (pendFrom_ >= e - 1) pendFrom_ = -1;
-        throw;
-    }
+    const int32_t e = GetNumEntries() + 1;
     if (lazyWrite_) {
-        // Appended unsorted; merged in once before the next use.
-        ixID_.push_back({rec.ItemID, e - 1});
-        for (int w = 0; w < 4; ++w) {
-            const float key = w == 0 ? rec.LatLow : w == 1 ? rec.LatHigh : w == 2 ? rec.LongLow : rec.LongHigh;
-            ixLL_[static_cast<size_t>(w)].push_back({key, e - 1});
+        {
+            TCommitLock lock(lockFd_, true);
+            if (!tx_) {
+                MarkIndexesDirty();
+                BeginChange({}, -1, true);
+            }
+            int64_t end = dataSize_;
+            try {
+                WriteBlock(rec, end, Polygon, Meta, Data, DataLen, source);
+            } catch (...) {
+                // The block is cut off again; the batch goes on.
+                try {
+                    IoTruncate(dataFd_, dataSize_, FilePath(6));
+                } catch (...) {
+                }
+                throw;
+            }
+            if (end != dataSize_) tx_->DataTouched = true;
+            rec.ItemID = ++header_.LastItemID;
+            sum_.push_back(rec);
+            if (pendFrom_ < 0) pendFrom_ = e - 1;
+            ix_->Pending.push_back(e - 1);
+            dataSize_ = end;
+            unsaved_.fill(true);
+            InvalidateTree();
         }
-    } else {
-        EnsureSorted();
-        ixID_.emplace_back();
-        for (auto& ix : ixLL_) ix.emplace_back();
-        InsertIntoIndex(e, rec);
-        ixSorted_ = sum_.size();
+        if (static_cast<size_t>(GetNumEntries() - pendFrom_) >= PendingLimit) FlushPending();
+        Report(100);
+        return e;
     }
+
+    {
+        TCommitLock lock(lockFd_, true);
+        MarkIndexesDirty();
+        BeginChange({}, -1, false);
+        TgdbHeader h = header_;
+        int64_t end = dataSize_;
+        try {
+            rec.ItemID = ++h.LastItemID;
+            WriteBlock(rec, end, Polygon, Meta, Data, DataLen, source);
+            if (end != dataSize_) tx_->DataTouched = true;
+            uint8_t b[SumRecSize];
+            EncodeGdbData(rec, b);
+            IoWrite(lockFd_, b, SumRecSize, int64_t(e - 1) * SumRecSize, pathSum_);
+            tx_->SumTouched = true;
+            WriteHeaderInChange(h);
+            CommitChange();
+        } catch (...) {
+            AbortChange();
+            throw;
+        }
+        header_ = h;
+        dataSize_ = end;
+    }
+    EnsureSorted();
+    sum_.push_back(rec);
+    InsertIntoIndex(e, rec);
     unsaved_.fill(true);
     InvalidateTree();
-    SaveAllIndexesUnlessLazy();
     Report(100);
     return e;
 }
@@ -363,20 +496,48 @@ void TGeoDB::ReplaceData(int32_t Entry, const TgdbName& Name, const TgdbPolygon&
                          float LongLow, float LongHigh, float AttrFloat, int32_t AttrInt2, const TMetaInfo& Meta,
                          const void* Data, int32_t DataLen, bool FromFile)
 {
+    ReplaceItem(Entry, Name, Polygon, Closed, Kind, AttrByte, TimeStamp, AttrInt1, LatLow, LatHigh, LongLow, LongHigh,
+                AttrFloat, AttrInt2, Meta, Data, DataLen, FromFile ? Meta.FilePath : std::string());
+}
+
+void TGeoDB::ReplaceItem(int32_t Entry, const TgdbName& Name, const TgdbPolygon& Polygon, bool Closed, TgdbItem Kind,
+                         uint8_t AttrByte, vcl::TDateTime TimeStamp, int32_t AttrInt1, float LatLow, float LatHigh,
+                         float LongLow, float LongHigh, float AttrFloat, int32_t AttrInt2, const TMetaInfo& Meta,
+                         const void* Data, int32_t DataLen, const std::string& Source)
+{
     if (!CheckedEntry(Entry)) return;
     CheckWritable("ReplaceData");
+    const bool fromFile = Kind == gitBLOB && !Source.empty();
     TgdbData rec = BuildRecord("ReplaceData", Name, Polygon, Closed, Kind, AttrByte, TimeStamp, AttrInt1, LatLow,
-                               LatHigh, LongLow, LongHigh, AttrFloat, AttrInt2, Data, DataLen, FromFile, Meta);
+                               LatHigh, LongLow, LongHigh, AttrFloat, AttrInt2, Data, DataLen, fromFile, Meta, Source);
+    const std::string source = fromFile ? Source : std::string();
     Report(0);
+    FlushPending();
     rec.ItemID = sum_[static_cast<size_t>(Entry - 1)].ItemID;
-    WriteBlock(rec, Polygon, Meta, Data, DataLen, FromFile);
-    WriteSumRecord(Entry - 1, rec);
+    {
+        TCommitLock lock(lockFd_, true);
+        MarkIndexesDirty();
+        BeginChange({Entry - 1}, -1, false);
+        int64_t end = dataSize_;
+        try {
+            WriteBlock(rec, end, Polygon, Meta, Data, DataLen, source);
+            if (end != dataSize_) tx_->DataTouched = true;
+            uint8_t b[SumRecSize];
+            EncodeGdbData(rec, b);
+            IoWrite(lockFd_, b, SumRecSize, int64_t(Entry - 1) * SumRecSize, pathSum_);
+            tx_->SumTouched = true;
+            CommitChange();
+        } catch (...) {
+            AbortChange();
+            throw;
+        }
+        dataSize_ = end;
+    }
     RemoveIndexEntries(Entry);
     sum_[static_cast<size_t>(Entry - 1)] = rec;
     InsertIntoIndex(Entry, rec);
     unsaved_.fill(true);
     InvalidateTree();
-    SaveAllIndexesUnlessLazy();
     Report(100);
 }
 
@@ -386,6 +547,7 @@ void TGeoDB::UpdateBasicData(int32_t Entry, const TgdbData& Data)
     CheckWritable("UpdateBasicData");
     if (!Finite(Data.LatLow, Data.LatHigh, Data.LongLow, Data.LongHigh))
         throw EPYXGeoDBError(Err("UpdateBasicData", "a coordinate is not a finite number"));
+    FlushPending();
     const TgdbData& old = sum_[static_cast<size_t>(Entry - 1)];
     TgdbData rec = Data;
     rec.Name = rec.Name.substr(0, GdbNameRoom);
@@ -394,13 +556,26 @@ void TGeoDB::UpdateBasicData(int32_t Entry, const TgdbData& Data)
     rec.FilePos = old.FilePos;
     rec.DataSize = old.DataSize;
     rec.Closed = old.Closed;
-    WriteSumRecord(Entry - 1, rec);
+    {
+        TCommitLock lock(lockFd_, true);
+        MarkIndexesDirty();
+        BeginChange({Entry - 1}, -1, false);
+        try {
+            uint8_t b[SumRecSize];
+            EncodeGdbData(rec, b);
+            IoWrite(lockFd_, b, SumRecSize, int64_t(Entry - 1) * SumRecSize, pathSum_);
+            tx_->SumTouched = true;
+            CommitChange();
+        } catch (...) {
+            AbortChange();
+            throw;
+        }
+    }
     RemoveIndexEntries(Entry);
     sum_[static_cast<size_t>(Entry - 1)] = rec;
     InsertIntoIndex(Entry, rec);
     unsaved_.fill(true);
     InvalidateTree();
-    SaveAllIndexesUnlessLazy();
 }
 
 void TGeoDB::DeleteData(int32_t Entry)
@@ -410,46 +585,40 @@ void TGeoDB::DeleteData(int32_t Entry)
     FlushPending();
     const int32_t n = GetNumEntries();
     // On disk: the last record moves into the gap, then the file is cut.
-    if (Entry != n) {
-        uint8_t b[SumRecSize];
-        EncodeGdbData(sum_[static_cast<size_t>(n - 1)], b);
-        WriteAt(lockFd_, b, SumRecSize, int64_t(Entry - 1) * SumRecSize, pathSum_);
+    {
+        TCommitLock lock(lockFd_, true);
+        MarkIndexesDirty();
+        if (Entry != n) BeginChange({Entry - 1, n - 1}, -1, false);
+        else BeginChange({n - 1}, -1, false);
+        try {
+            if (Entry != n) {
+                uint8_t b[SumRecSize];
+                EncodeGdbData(sum_[static_cast<size_t>(n - 1)], b);
+                IoWrite(lockFd_, b, SumRecSize, int64_t(Entry - 1) * SumRecSize, pathSum_);
+            }
+            IoTruncate(lockFd_, int64_t(n - 1) * SumRecSize, pathSum_);
+            tx_->SumTouched = true;
+            CommitChange();
+        } catch (...) {
+            AbortChange();
+            throw;
+        }
     }
-    if (::ftruncate(lockFd_, int64_t(n - 1) * SumRecSize) != 0) RaiseIO("Cannot write file", pathSum_, errno);
 
     RemoveIndexEntries(Entry);
     if (Entry != n) {
-        const TgdbData& moved = sum_[static_cast<size_t>(n - 1)];
-        // The moved entry's records (in the first n-1 places) take the new number.
-        auto renumberLL = [&](TIxLLRecArray& ix, float key) {
-            auto end = ix.begin() + (n - 1);
-            auto lo = std::lower_bound(ix.begin(), end, key, [](const TIxLLRec& r, float k) { return r.Value < k; });
-            for (auto it = lo; it != end && it->Value == key; ++it)
-                if (it->RecIndex == n - 1) {
-                    it->RecIndex = Entry - 1;
-                    return;
-                }
-        };
-        auto lo = std::lower_bound(ixID_.begin(), ixID_.begin() + (n - 1), moved.ItemID,
-                                   [](const TIxItemIDRec& r, int32_t k) { return r.ItemID < k; });
-        for (auto it = lo; it != ixID_.begin() + (n - 1) && it->ItemID == moved.ItemID; ++it)
-            if (it->RecIndex == n - 1) {
-                it->RecIndex = Entry - 1;
-                break;
-            }
-        renumberLL(ixLL_[0], moved.LatLow);
-        renumberLL(ixLL_[1], moved.LatHigh);
-        renumberLL(ixLL_[2], moved.LongLow);
-        renumberLL(ixLL_[3], moved.LongHigh);
+        const TgdbData moved = sum_[static_cast<size_t>(n - 1)];
+        // The moved entry's records take the new number.
+        if (size_t p = ix_->Id.Find(moved.ItemID, n - 1); p != TIdIndex::npos) ix_->Id.At(p).RecIndex = Entry - 1;
+        for (int w = 0; w < 4; ++w) {
+            TLLIndex& ix = ix_->LL[static_cast<size_t>(w)];
+            if (size_t p = ix.Find(BoxKey(moved, w), n - 1); p != TLLIndex::npos) ix.At(p).RecIndex = Entry - 1;
+        }
         sum_[static_cast<size_t>(Entry - 1)] = moved;
     }
     sum_.pop_back();
-    ixID_.resize(sum_.size());
-    for (auto& ix : ixLL_) ix.resize(sum_.size());
-    ixSorted_ = sum_.size();
     unsaved_.fill(true);
     InvalidateTree();
-    SaveAllIndexesUnlessLazy();
 }
 
 // ---------------------------------------------------------------------------
@@ -528,15 +697,11 @@ int32_t TGeoDB::AddBLOB(const std::string& FileName, const std::string& BlobName
                         vcl::TDateTime TimeStamp, int32_t AttrInt1, float LatLow, float LatHigh, float LongLow,
                         float LongHigh, float AttrFloat, uint8_t AttrByte, int32_t AttrInt2, const TMetaInfo& Meta)
 {
-    const int32_t e = AddBLOB(FileName, BlobName, TimeStamp, AttrInt1, LatLow, LatHigh, LongLow, LongHigh, AttrFloat,
-                              AttrByte, AttrInt2, Meta);
-    if (e > 0) {
-        TMetaInfo m;
-        GetMetaInfo(e, m);
-        m.FilePath = StoredPath;
-        UpdateMetaInfo(e, m);
-    }
-    return e;
+    // The item is written whole: the bytes from FileName, the stored path in its meta block.
+    TMetaInfo m = Meta;
+    m.FilePath = StoredPath;
+    return AddItem(FileNamePart(BlobName), NoPolygon, false, gitBLOB, AttrByte, TimeStamp, AttrInt1, LatLow, LatHigh,
+                   LongLow, LongHigh, AttrFloat, AttrInt2, m, nullptr, 0, FileName);
 }
 int32_t TGeoDB::AddBLOB(const TgdbName& BlobName, vcl::TDateTime TimeStamp, int32_t AttrInt1, float LatLow,
                         float LatHigh, float LongLow, float LongHigh, float AttrFloat, uint8_t AttrByte,
@@ -636,7 +801,7 @@ void TGeoDB::ReplaceBLOB(int32_t Entry, const TgdbName& BlobName, vcl::TDateTime
 bool TGeoDB::RetrievePolygon(int32_t Entry, TgdbPolygon& Polygon)
 {
     if (!CheckedEntry(Entry)) return false;
-    const TgdbData d = sum_[static_cast<size_t>(Entry - 1)];
+    const TgdbData d = RecordAt(Entry - 1);
     Report(0);
     bool ok = false;
     if (IsPolygonKind(d.Kind) && d.FilePos >= 0) {
@@ -665,11 +830,16 @@ bool TGeoDB::GetMetaInfo(int32_t Entry, TMetaInfo& Meta)
 {
     ClearMetaInfo(Meta);
     if (!CheckedEntry(Entry)) return false;
-    const TgdbData& d = sum_[static_cast<size_t>(Entry - 1)];
+    const TgdbData d = RecordAt(Entry - 1);
     if (d.Kind != gitBLOB || d.FilePos < 0) return false;
     CheckBlock(d, "GetMetaInfo");
     uint8_t b[MetaSize];
-    ReadAt(dataFd_, b, MetaSize, d.FilePos, FilePath(6));
+    {
+        // Meta blocks are the only data changed in place: a reader waits for
+        // a change in progress.
+        TCommitLock lock(readOnly_ ? lockFd_ : -1, false);
+        ReadAt(dataFd_, b, MetaSize, d.FilePos, FilePath(6));
+    }
     Meta = DecodeMetaInfo(b);
     return true;
 }
@@ -677,20 +847,31 @@ bool TGeoDB::GetMetaInfo(int32_t Entry, TMetaInfo& Meta)
 bool TGeoDB::UpdateMetaInfo(int32_t Entry, const TMetaInfo& Meta)
 {
     if (!CheckedEntry(Entry)) return false;
-    const TgdbData& d = sum_[static_cast<size_t>(Entry - 1)];
+    const TgdbData d = RecordAt(Entry - 1);
     if (d.Kind != gitBLOB || d.FilePos < 0) return false;
     CheckWritable("UpdateMetaInfo");
     CheckBlock(d, "UpdateMetaInfo");
+    FlushPending();
     uint8_t b[MetaSize];
     EncodeMetaInfo(Meta, b);
-    WriteAt(dataFd_, b, MetaSize, d.FilePos, FilePath(6));
+    TCommitLock lock(lockFd_, true);
+    MarkIndexesDirty();
+    BeginChange({}, d.FilePos, false);
+    try {
+        IoWrite(dataFd_, b, MetaSize, d.FilePos, FilePath(6));
+        tx_->DataTouched = true;
+        CommitChange();
+    } catch (...) {
+        AbortChange();
+        throw;
+    }
     return true;
 }
 
 bool TGeoDB::RetrieveBLOB(int32_t Entry, const std::string& FileName, TMetaInfo& Meta)
 {
     if (!CheckedEntry(Entry)) return false;
-    const TgdbData d = sum_[static_cast<size_t>(Entry - 1)];
+    const TgdbData d = RecordAt(Entry - 1);
     if (d.Kind != gitBLOB || d.FilePos < 0) return false;
     Report(0);
     GetMetaInfo(Entry, Meta);
@@ -718,7 +899,7 @@ bool TGeoDB::RetrieveBLOB(int32_t Entry, const std::string& FileName, TMetaInfo&
 bool TGeoDB::RetrieveBLOB(int32_t Entry, TMetaInfo& Meta, void* Data, int32_t SizeOfBlobData)
 {
     if (!CheckedEntry(Entry)) return false;
-    const TgdbData d = sum_[static_cast<size_t>(Entry - 1)];
+    const TgdbData d = RecordAt(Entry - 1);
     Report(0);
     bool ok = false;
     if (d.Kind == gitBLOB && d.FilePos >= 0) {
@@ -743,7 +924,7 @@ bool TGeoDB::RetrieveBLOB(int32_t Entry, TMetaInfo& Meta, void* Data, int32_t Si
 bool TGeoDB::RetrieveBLOB(int32_t Entry, TMetaInfo& Meta, vcl::TMemoryStream& Stream)
 {
     if (!CheckedEntry(Entry)) return false;
-    const TgdbData d = sum_[static_cast<size_t>(Entry - 1)];
+    const TgdbData d = RecordAt(Entry - 1);
     if (d.Kind != gitBLOB || d.FilePos < 0) return false;
     Report(0);
     GetMetaInfo(Entry, Meta);
@@ -772,6 +953,8 @@ int64_t TGeoDB::GarbageCollection()
     CheckWritable("GarbageCollection");
     FlushPending();
     Report(0);
+    TCommitLock lock(lockFd_, true);
+    MarkIndexesDirty();
     const std::string dataPath = FilePath(6);
     // Blocks are copied in the order of their positions, so a block that
     // does not move keeps its position.
@@ -831,7 +1014,7 @@ int64_t TGeoDB::GarbageCollection()
         int f = ::open(newSum.c_str(), O_RDWR | O_CLOEXEC);
         if (f < 0) RaiseIO("Cannot open file", newSum, errno);
         newLock = TFd(f);
-        if (::flock(newLock.Get(), LOCK_EX | LOCK_NB) != 0) RaiseIO("Cannot lock file", newSum, errno);
+        if (!LockByte(newLock.Get(), F_WRLCK, WriterByte, false)) RaiseIO("Cannot lock file", newSum, errno);
     } catch (...) {
         ::unlink(newSum.c_str());
         ::unlink(newData.c_str());
@@ -840,19 +1023,26 @@ int64_t TGeoDB::GarbageCollection()
     // From here on, opening finishes an interrupted switch: a complete
     // ".new" summary without a ".new" data file means the data file has
     // been switched.
-    if (::rename(newData.c_str(), dataPath.c_str()) != 0) {
-        int err = errno;
+    try {
+        IoRename(newData, dataPath);
+    } catch (...) {
         ::unlink(newSum.c_str());
         ::unlink(newData.c_str());
-        RaiseIO("Cannot replace file", dataPath, err);
+        throw;
     }
-    if (::rename(newSum.c_str(), pathSum_.c_str()) != 0) {
+    try {
+        IoRename(newSum, pathSum_);
+    } catch (...) {
         // The next opening finishes the switch; this state no longer matches.
-        int err = errno;
         CloseState();
-        RaiseIO("Cannot replace file", newSum, err);
+        throw;
     }
     TFd newDataFd = OpenExisting(dataPath, O_RDWR);
+    try {
+        IoSyncDir(dataPath);
+    } catch (...) {
+        // The switch is done; only its flush to the disk is in doubt.
+    }
     ::close(lockFd_);
     lockFd_ = newLock.Release();
     ::close(dataFd_);
@@ -860,6 +1050,7 @@ int64_t TGeoDB::GarbageCollection()
     const int64_t freed = dataSize_ - (HeaderSize + total);
     dataSize_ = HeaderSize + total;
     sum_ = std::move(sum);
+    unsaved_[0] = true; // the identifier index carries the records
     Report(100);
     return freed;
 }

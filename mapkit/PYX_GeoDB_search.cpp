@@ -1,14 +1,19 @@
 // The geographic database component: keeping the sorted indexes, the
 // searches on them, the name and area searches and the texts of positions.
 #include <algorithm>
+#include <iterator>
 #include <cmath>
+#include <limits>
 #include <numeric>
 
 #include "mapkit/PYX_GeoDB.h"
+#include "mapkit/internal/GeoDBState.h"
 #include "numkit/numkit.h"
 #include "vcl/Cp1252.h"
 
 namespace PYX_GeoDB {
+
+using namespace detail;
 
 namespace {
 
@@ -16,40 +21,6 @@ constexpr uint32_t TreeFanout = 16; // items per leaf, children per inner node
 
 bool LessLL(const TIxLLRec& a, const TIxLLRec& b) noexcept { return a.Value < b.Value; }
 bool LessID(const TIxItemIDRec& a, const TIxItemIDRec& b) noexcept { return a.ItemID < b.ItemID; }
-
-float KeyOf(const TgdbData& D, int Which) noexcept
-{
-    switch (Which) {
-    case 0: return D.LatLow;
-    case 1: return D.LatHigh;
-    case 2: return D.LongLow;
-    default: return D.LongHigh;
-    }
-}
-
-// Merges the unsorted tail (from Sorted on) into the sorted head; equal keys
-// keep their order, the head's records first.
-template <typename Arr, typename Less>
-void MergeTail(Arr& A, size_t Sorted, Less less)
-{
-    if (Sorted >= A.size()) return;
-    auto mid = A.begin() + static_cast<std::ptrdiff_t>(Sorted);
-    if (!std::is_sorted(mid, A.end(), less)) std::stable_sort(mid, A.end(), less);
-    if (Sorted > 0 && less(*mid, *(mid - 1))) std::inplace_merge(A.begin(), mid, A.end(), less);
-}
-
-// 1-based position of the first key not below Key; 1 on an empty array.
-template <typename Arr, typename K, typename Get>
-int32_t FirstNotBelow(const Arr& A, K Key, Get get)
-{
-    size_t lo = 0, hi = A.size();
-    while (lo < hi) {
-        size_t mid = lo + (hi - lo) / 2;
-        if (get(A[mid]) < Key) lo = mid + 1;
-        else hi = mid;
-    }
-    return static_cast<int32_t>(lo) + 1;
-}
 
 std::string TrimSpaces(std::string_view S)
 {
@@ -75,12 +46,40 @@ bool Meets(const std::array<float, 4>& B, float S, float N, float W, float E) no
 // ---------------------------------------------------------------------------
 // Index maintenance
 
+// Entries added under LazyWrite are merged in before any use: one by one
+// when they are few, by a rebuild when they are many.
 void TGeoDB::EnsureSorted() const
 {
-    if (ixSorted_ >= ixID_.size()) return;
-    MergeTail(ixID_, ixSorted_, LessID);
-    for (auto& ix : ixLL_) MergeTail(ix, ixSorted_, LessLL);
-    ixSorted_ = ixID_.size();
+    std::vector<int32_t>& pending = ix_->Pending;
+    if (pending.empty()) return;
+    if (pending.size() * 8 > ix_->Id.Size()) {
+        // Many: sort them (stably, so equal keys keep their order) and merge
+        // them in after the records with equal keys.
+        auto mergeIn = [&](auto& ix, auto rec, auto less) {
+            using R = decltype(rec(0));
+            std::vector<R> add;
+            add.reserve(pending.size());
+            for (int32_t r : pending) add.push_back(rec(r));
+            std::stable_sort(add.begin(), add.end(), less);
+            std::vector<R> all = ix.ToVector();
+            std::vector<R> out;
+            out.reserve(all.size() + add.size());
+            std::merge(all.begin(), all.end(), add.begin(), add.end(), std::back_inserter(out), less);
+            ix.Assign(out);
+        };
+        mergeIn(ix_->Id, [&](int32_t r) { return TIxItemIDRec{sum_[static_cast<size_t>(r)].ItemID, r}; }, LessID);
+        for (int w = 0; w < 4; ++w)
+            mergeIn(ix_->LL[static_cast<size_t>(w)],
+                    [&](int32_t r) { return TIxLLRec{BoxKey(sum_[static_cast<size_t>(r)], w), r}; }, LessLL);
+        pending.clear();
+        return;
+    }
+    for (int32_t r : pending) {
+        const TgdbData& d = sum_[static_cast<size_t>(r)];
+        ix_->Id.Insert({d.ItemID, r});
+        for (int w = 0; w < 4; ++w) ix_->LL[static_cast<size_t>(w)].Insert({BoxKey(d, w), r});
+    }
+    pending.clear();
 }
 
 void TGeoDB::SortIxInto(TIxLLRecArray& Arr, const TIxLLRec& Rec)
@@ -103,46 +102,31 @@ void TGeoDB::SortIxItemIDInto(TIxItemIDRecArray& Arr, const TIxItemIDRec& Rec)
 
 void TGeoDB::InsertIntoIndex(int32_t Entry, const TgdbData& Data)
 {
-    SortIxItemIDInto(ixID_, {Data.ItemID, Entry - 1});
-    for (int w = 0; w < 4; ++w) SortIxInto(ixLL_[static_cast<size_t>(w)], {KeyOf(Data, w), Entry - 1});
+    Materialize();
+    EnsureSorted();
+    ix_->Id.Insert({Data.ItemID, Entry - 1});
+    for (int w = 0; w < 4; ++w) ix_->LL[static_cast<size_t>(w)].Insert({BoxKey(Data, w), Entry - 1});
+    InvalidateTree();
 }
 
 void TGeoDB::RemoveIndexEntries(int32_t Entry)
 {
+    Materialize();
     EnsureSorted();
     const int32_t rec = Entry - 1;
     // The entry's records are found by their keys when the summary record
     // still holds them, otherwise by a scan.
     const TgdbData* d = Entry >= 1 && Entry <= GetNumEntries() ? &sum_[static_cast<size_t>(rec)] : nullptr;
     {
-        auto it = ixID_.end();
-        if (d) {
-            auto lo = std::lower_bound(ixID_.begin(), ixID_.end(), TIxItemIDRec{d->ItemID, 0}, LessID);
-            for (; lo != ixID_.end() && lo->ItemID == d->ItemID; ++lo)
-                if (lo->RecIndex == rec) {
-                    it = lo;
-                    break;
-                }
-        }
-        if (it == ixID_.end())
-            it = std::find_if(ixID_.begin(), ixID_.end(), [&](const TIxItemIDRec& r) { return r.RecIndex == rec; });
-        if (it != ixID_.end()) std::move(it + 1, ixID_.end(), it);
+        size_t p = d ? ix_->Id.Find(d->ItemID, rec) : TIdIndex::npos;
+        if (p == TIdIndex::npos) p = ix_->Id.FindByScan(rec);
+        if (p != TIdIndex::npos) ix_->Id.EraseAt(p);
     }
     for (int w = 0; w < 4; ++w) {
-        TIxLLRecArray& ix = ixLL_[static_cast<size_t>(w)];
-        auto it = ix.end();
-        if (d) {
-            const float key = KeyOf(*d, w);
-            auto lo = std::lower_bound(ix.begin(), ix.end(), TIxLLRec{key, 0}, LessLL);
-            for (; lo != ix.end() && lo->Value == key; ++lo)
-                if (lo->RecIndex == rec) {
-                    it = lo;
-                    break;
-                }
-        }
-        if (it == ix.end())
-            it = std::find_if(ix.begin(), ix.end(), [&](const TIxLLRec& r) { return r.RecIndex == rec; });
-        if (it != ix.end()) std::move(it + 1, ix.end(), it);
+        TLLIndex& ix = ix_->LL[static_cast<size_t>(w)];
+        size_t p = d ? ix.Find(BoxKey(*d, w), rec) : TLLIndex::npos;
+        if (p == TLLIndex::npos) p = ix.FindByScan(rec);
+        if (p != TLLIndex::npos) ix.EraseAt(p);
     }
     InvalidateTree();
 }
@@ -150,8 +134,9 @@ void TGeoDB::RemoveIndexEntries(int32_t Entry)
 void TGeoDB::RecalcIndexes()
 {
     if (!IsOpen()) return;
+    Materialize();
     RebuildIndexes();
-    SaveAllIndexesUnlessLazy();
+    if (!lazyWrite_) SaveUnsavedIndexes();
 }
 
 // ---------------------------------------------------------------------------
@@ -159,36 +144,52 @@ void TGeoDB::RecalcIndexes()
 
 int32_t TGeoDB::GetClosestLatLowIx(double Value) const
 {
+    Materialize();
     EnsureSorted();
-    return FirstNotBelow(ixLL_[0], static_cast<float>(Value), [](const TIxLLRec& r) { return r.Value; });
+    return static_cast<int32_t>(ix_->LL[0].LowerBound(static_cast<float>(Value))) + 1;
 }
 int32_t TGeoDB::GetClosestLatHighIx(double Value) const
 {
+    Materialize();
     EnsureSorted();
-    return FirstNotBelow(ixLL_[1], static_cast<float>(Value), [](const TIxLLRec& r) { return r.Value; });
+    return static_cast<int32_t>(ix_->LL[1].LowerBound(static_cast<float>(Value))) + 1;
 }
 int32_t TGeoDB::GetClosestLongLowIx(double Value) const
 {
+    Materialize();
     EnsureSorted();
-    return FirstNotBelow(ixLL_[2], static_cast<float>(Value), [](const TIxLLRec& r) { return r.Value; });
+    return static_cast<int32_t>(ix_->LL[2].LowerBound(static_cast<float>(Value))) + 1;
 }
 int32_t TGeoDB::GetClosestLongHighIx(double Value) const
 {
+    Materialize();
     EnsureSorted();
-    return FirstNotBelow(ixLL_[3], static_cast<float>(Value), [](const TIxLLRec& r) { return r.Value; });
+    return static_cast<int32_t>(ix_->LL[3].LowerBound(static_cast<float>(Value))) + 1;
 }
 int32_t TGeoDB::GetClosestItemIDIx(int32_t ItemID) const
 {
+    Materialize();
     EnsureSorted();
-    return FirstNotBelow(ixID_, ItemID, [](const TIxItemIDRec& r) { return r.ItemID; });
+    return static_cast<int32_t>(ix_->Id.LowerBound(ItemID)) + 1;
 }
 
 int32_t TGeoDB::SearchForItemID(int32_t ItemID) const
 {
+    if (view_ && sum_.empty()) {
+        // Straight from the reader's view of the identifier index.
+        size_t lo = 0, hi = static_cast<size_t>(view_->N);
+        while (lo < hi) {
+            const size_t mid = lo + (hi - lo) / 2;
+            if (static_cast<int32_t>(LoadU32(view_->Ids + mid * IxRecSize)) < ItemID) lo = mid + 1;
+            else hi = mid;
+        }
+        if (lo == view_->N || static_cast<int32_t>(LoadU32(view_->Ids + lo * IxRecSize)) != ItemID) return 0;
+        return static_cast<int32_t>(LoadU32(view_->Ids + lo * IxRecSize + 4)) + 1;
+    }
     EnsureSorted();
-    const int32_t p = FirstNotBelow(ixID_, ItemID, [](const TIxItemIDRec& r) { return r.ItemID; });
-    if (p > static_cast<int32_t>(ixID_.size())) return 0;
-    const TIxItemIDRec& r = ixID_[static_cast<size_t>(p - 1)];
+    const size_t p = ix_->Id.LowerBound(ItemID);
+    if (p >= ix_->Id.Size()) return 0;
+    const TIxItemIDRec& r = ix_->Id.At(p);
     return r.ItemID == ItemID ? r.RecIndex + 1 : 0;
 }
 
@@ -197,6 +198,7 @@ int32_t TGeoDB::SearchForItemID(int32_t ItemID) const
 
 int32_t TGeoDB::SearchData(const TgdbName& Name, TgdbItem Kind, int32_t StartEntry, uint8_t Mode) const
 {
+    Materialize();
     const std::string want = Upper(TrimSpaces(Name));
     for (int32_t e = std::max(StartEntry, 1); e <= GetNumEntries(); ++e) {
         const TgdbData& d = sum_[static_cast<size_t>(e - 1)];
@@ -300,52 +302,100 @@ void TGeoDB::SearchArea(double LatLow, double LatHigh, double LongLow, double Lo
                         TgdbItem Kind) const
 {
     Entries.clear();
-    if (sum_.empty() || std::isnan(LatLow) || std::isnan(LatHigh) || std::isnan(LongLow) || std::isnan(LongHigh))
+    if (GetNumEntries() == 0 || std::isnan(LatLow) || std::isnan(LatHigh) || std::isnan(LongLow) ||
+        std::isnan(LongHigh))
         return;
     const float s = static_cast<float>(LatLow), nn = static_cast<float>(LatHigh);
     const float w = static_cast<float>(LongLow), e = static_cast<float>(LongHigh);
-    if (s > nn || w > e) return;
-    auto take = [&](int32_t rec) {
-        if (Kind == gitUndefined || sum_[static_cast<size_t>(rec)].Kind == Kind) Entries.push_back(rec + 1);
+    if (s > nn) return;
+    constexpr float inf = std::numeric_limits<float>::infinity();
+    const bool view = view_ && sum_.empty();
+    auto kindOf = [&](int32_t rec) {
+        if (!view) return sum_[static_cast<size_t>(rec)].Kind;
+        return static_cast<TgdbItem>(view_->Sums[static_cast<uint64_t>(rec) * SumRecSize + 108]);
     };
-    const int64_t n = static_cast<int64_t>(sum_.size());
-    if (!treeValid_ && staleWork_ >= 2 * n) BuildTree();
-    if (!treeValid_) {
-        // The tree is out of date: scan the shorter of the two latitude
-        // ranges of the indexes, until the work done pays for a new tree.
-        EnsureSorted();
-        const TIxLLRecArray& lo = ixLL_[0];
-        const TIxLLRecArray& hi = ixLL_[1];
-        auto endLo = std::upper_bound(lo.begin(), lo.end(), TIxLLRec{nn, 0}, LessLL); // LatLow <= north
-        auto begHi = std::lower_bound(hi.begin(), hi.end(), TIxLLRec{s, 0}, LessLL);  // LatHigh >= south
-        auto scan = [&](auto b, auto en) {
-            for (auto it = b; it != en; ++it) {
-                const TgdbData& d = sum_[static_cast<size_t>(it->RecIndex)];
-                if (Meets({d.LatLow, d.LatHigh, d.LongLow, d.LongHigh}, s, nn, w, e)) take(it->RecIndex);
+    auto take = [&](int32_t rec) {
+        if (Kind == gitUndefined || kindOf(rec) == Kind) Entries.push_back(rec + 1);
+    };
+    // One box W..E; a box whose west edge lies east of its east edge is the
+    // two boxes on either side of the 180th meridian.
+    auto search = [&](float W, float E) {
+        if (view) {
+            // The packed tree of the checkpoint, as it lies in the file.
+            const uint64_t nodes = view_->TreeNodes;
+            if (nodes == 0) return;
+            const uint64_t leaves = view_->TreeLevels > 1 ? LoadU32(view_->Levels + 8) : nodes;
+            uint64_t stack[64 * 16];
+            size_t top = 0;
+            stack[top++] = nodes - 1;
+            while (top > 0) {
+                const uint64_t k = stack[--top];
+                const uint8_t* nd = view_->Nodes + k * TreeNodeSize;
+                if (!(LoadF32(nd) <= nn && LoadF32(nd + 4) >= s && LoadF32(nd + 8) <= E && LoadF32(nd + 12) >= W))
+                    continue;
+                const uint32_t first = LoadU32(nd + 16), count = LoadU32(nd + 20);
+                if (k < leaves) {
+                    for (uint64_t i = first; i < uint64_t(first) + count && i < view_->N; ++i) {
+                        const uint8_t* it = view_->Items + i * TreeItemSize;
+                        const std::array<float, 4> box = {LoadF32(it + 4), LoadF32(it + 8), LoadF32(it + 12),
+                                                          LoadF32(it + 16)};
+                        const uint32_t rec = LoadU32(it);
+                        if (rec < view_->N && Meets(box, s, nn, W, E)) take(static_cast<int32_t>(rec));
+                    }
+                } else {
+                    for (uint64_t c = uint64_t(first) + count; c-- > first;)
+                        if (c < k && top < sizeof stack / sizeof stack[0]) stack[top++] = c;
+                }
             }
-            staleWork_ += en - b + 1;
-        };
-        if (endLo - lo.begin() <= hi.end() - begHi) scan(lo.begin(), endLo);
-        else scan(begHi, hi.end());
-        std::sort(Entries.begin(), Entries.end());
-        return;
-    }
-    const size_t leaves = treeLevels_.size() > 1 ? treeLevels_[1] : tree_.size();
-    size_t stack[64 * TreeFanout];
-    size_t top = 0;
-    stack[top++] = tree_.size() - 1;
-    while (top > 0) {
-        const TNode& nd = tree_[stack[--top]];
-        const size_t idx = static_cast<size_t>(&nd - tree_.data());
-        if (!(nd.LatLow <= nn && nd.LatHigh >= s && nd.LongLow <= e && nd.LongHigh >= w)) continue;
-        if (idx < leaves) {
-            for (uint32_t k = nd.First; k < nd.First + nd.Count; ++k)
-                if (Meets(treeBoxes_[k], s, nn, w, e)) take(treeItems_[k]);
-        } else {
-            for (uint32_t k = nd.First + nd.Count; k-- > nd.First;) stack[top++] = k;
+            return;
         }
+        const int64_t n = static_cast<int64_t>(sum_.size());
+        if (!treeValid_ && staleWork_ >= 2 * n) BuildTree();
+        if (!treeValid_) {
+            // The tree is out of date: scan the shorter of the two latitude
+            // ranges of the indexes, until the work done pays for a new tree.
+            EnsureSorted();
+            const TLLIndex& lo = ix_->LL[0];
+            const TLLIndex& hi = ix_->LL[1];
+            const size_t endLo = lo.UpperBound(nn);  // LatLow <= north
+            const size_t begHi = hi.LowerBound(s);   // LatHigh >= south
+            auto visit = [&](const TIxLLRec& r) {
+                const TgdbData& d = sum_[static_cast<size_t>(r.RecIndex)];
+                if (Meets({d.LatLow, d.LatHigh, d.LongLow, d.LongHigh}, s, nn, W, E)) take(r.RecIndex);
+            };
+            if (endLo <= hi.Size() - begHi) {
+                lo.ForRange(0, endLo, visit);
+                staleWork_ += static_cast<int64_t>(endLo) + 1;
+            } else {
+                hi.ForRange(begHi, hi.Size(), visit);
+                staleWork_ += static_cast<int64_t>(hi.Size() - begHi) + 1;
+            }
+            return;
+        }
+        const size_t leaves = treeLevels_.size() > 1 ? treeLevels_[1] : tree_.size();
+        size_t stack[64 * TreeFanout];
+        size_t top = 0;
+        stack[top++] = tree_.size() - 1;
+        while (top > 0) {
+            const TNode& nd = tree_[stack[--top]];
+            const size_t idx = static_cast<size_t>(&nd - tree_.data());
+            if (!(nd.LatLow <= nn && nd.LatHigh >= s && nd.LongLow <= E && nd.LongHigh >= W)) continue;
+            if (idx < leaves) {
+                for (uint32_t k = nd.First; k < nd.First + nd.Count; ++k)
+                    if (Meets(treeBoxes_[k], s, nn, W, E)) take(treeItems_[k]);
+            } else {
+                for (uint32_t k = nd.First + nd.Count; k-- > nd.First;) stack[top++] = k;
+            }
+        }
+    };
+    if (w <= e) {
+        search(w, e);
+    } else {
+        search(w, inf);
+        search(-inf, e);
     }
     std::sort(Entries.begin(), Entries.end());
+    Entries.erase(std::unique(Entries.begin(), Entries.end()), Entries.end());
 }
 
 // ---------------------------------------------------------------------------

@@ -3,6 +3,7 @@
 // (reading and writing at an offset, replacing a whole file safely).
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -63,7 +64,85 @@ void ReadAt(int Fd, void* Buffer, int64_t Count, int64_t Offset, const std::stri
 void WriteAt(int Fd, const void* Buffer, int64_t Count, int64_t Offset, const std::string& Name);
 // Writes Bytes to a new temporary file beside Path, flushes it to the disk
 // and renames it over Path (keeping Path's permissions when it exists). On
-// failure the temporary is removed and Path is unchanged.
-void ReplaceFile(const std::string& Path, const std::vector<uint8_t>& Bytes);
+// failure the temporary is removed and Path is unchanged. With SyncDir the
+// folder is flushed as well, so that the new name survives a power failure.
+void ReplaceFile(const std::string& Path, const std::vector<uint8_t>& Bytes, bool SyncDir = false);
+// The name of a temporary file beside Target, unique in this process:
+// ".<file>.<pid>.<counter>.tmp". Opening removes such files of processes that
+// are gone.
+std::string TempNameFor(const std::string& Target);
+
+// ---------------------------------------------------------------------------
+// The file operations that change the disk. Every write, flush, rename and
+// truncation of the database goes through these, so that tests can make the
+// Nth of them fail as a full disk does, or end the process there.
+
+void IoWrite(int Fd, const void* Buffer, int64_t Count, int64_t Offset, const std::string& Name);
+void IoSync(int Fd, const std::string& Name);
+void IoRename(const std::string& From, const std::string& To);
+void IoTruncate(int Fd, int64_t Size, const std::string& Name);
+// Flushes the folder holding Path (its entries: created, renamed, removed).
+void IoSyncDir(const std::string& Path);
+
+enum class TFaultMode : uint8_t {
+    Fail,      // the Nth operation fails with ENOSPC (a write stores half its bytes first); later ones succeed
+    FailAll,   // the Nth and every later operation fail, as on a disk that stays full
+    Crash,     // the process ends at the Nth operation (a write stores half its bytes first)
+};
+// Arms the fault: the Nth operation from now (1 = the next one) misbehaves.
+// N <= 0 disarms. The count of operations restarts at 0.
+void SetIoFault(int64_t N, TFaultMode Mode);
+// Operations counted since the last SetIoFault.
+int64_t IoOperations();
+
+// ---------------------------------------------------------------------------
+// Index files: a 64-byte header, then the 8-byte records. The identifier
+// index (file 0) also carries a copy of the summary records and the packed
+// spatial tree, so that a reader can answer from it without loading the
+// database. Files of the older shape (records only) are still read.
+
+inline constexpr int64_t IxHeaderSize = 64;
+inline constexpr int64_t TreeNodeSize = 24;  // four singles, first, count
+inline constexpr int64_t TreeItemSize = 20;  // entry number, four singles
+
+struct TIxHeader {
+    uint32_t Which = 0;
+    bool Clean = false;          // written at a checkpoint: it matches the stamp below
+    uint64_t Entries = 0;
+    uint64_t SumBytes = 0;       // size of the summary file it was made from
+    uint64_t DataBytes = 0;      // size of the data file
+    int32_t LastItemID = 0;
+    uint32_t TreeLevels = 0;     // file 0: levels of the tree
+    uint64_t TreeNodes = 0;      // file 0: nodes of the tree
+    friend bool operator==(const TIxHeader&, const TIxHeader&) = default;
+};
+void EncodeIxHeader(const TIxHeader& H, uint8_t* Out);
+// False when the bytes are no header of this kind (wrong magic or checksum).
+bool DecodeIxHeader(const uint8_t* In, TIxHeader& H);
+
+// ---------------------------------------------------------------------------
+// The journal ("base.pyxgj"): before a change touches the summary or data
+// file, what it may overwrite is saved there and flushed; a journal that is
+// still complete when the database is opened again is played back, so that
+// every change is done whole or not at all.
+
+struct TSavedRegion {
+    uint8_t File = 0;            // 0: summary, 1: data
+    int64_t Offset = 0;
+    std::vector<uint8_t> Bytes;
+};
+struct TJournal {
+    int64_t SumBytes = 0;        // sizes before the change
+    int64_t DataBytes = 0;
+    std::array<uint8_t, 260> Header{}; // the header before the change
+    std::vector<TSavedRegion> Regions;
+};
+std::vector<uint8_t> EncodeJournal(const TJournal& J);
+// False for an empty, partial or damaged journal (one never completed, so
+// nothing was changed under it).
+bool DecodeJournal(const std::vector<uint8_t>& Bytes, TJournal& J);
+
+// 64-bit FNV-1a.
+uint64_t Fnv1a(const uint8_t* P, size_t N, uint64_t Seed = 0xcbf29ce484222325ull) noexcept;
 
 } // namespace PYX_GeoDB::detail

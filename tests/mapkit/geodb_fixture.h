@@ -51,6 +51,26 @@ public:
         std::ofstream f(path, std::ios::binary | std::ios::trunc);
         f.write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
     }
+    // The records of an index file, without the header the component writes
+    // before them (and, in the identifier index, the checkpoint after them).
+    static Bytes IndexRecords(const std::string& path)
+    {
+        Bytes b = ReadFile(path);
+        PYX_GeoDB::detail::TIxHeader h;
+        if (b.size() < 64 || !PYX_GeoDB::detail::DecodeIxHeader(b.data(), h)) return b;
+        const size_t n = static_cast<size_t>(h.Entries) * 8;
+        if (b.size() < 64 + n) return b;
+        return Bytes(b.begin() + 64, b.begin() + 64 + static_cast<std::ptrdiff_t>(n));
+    }
+    // The files of the folder other than the journal.
+    std::map<std::string, Bytes> DatabaseFiles() const
+    {
+        auto r = Snapshot();
+        for (auto it = r.begin(); it != r.end();)
+            it = it->first.size() > 6 && it->first.compare(it->first.size() - 6, 6, ".pyxgj") == 0 ? r.erase(it)
+                                                                                                   : std::next(it);
+        return r;
+    }
     static bool Exists(const std::string& path)
     {
         struct stat st;
@@ -149,5 +169,35 @@ public:
 
     std::string dir_;
 };
+
+// Every index lists every entry once, sorted, with the entry's key.
+inline ::testing::AssertionResult IndexesConsistent(const PYX_GeoDB::TGeoDB& db)
+{
+    const int32_t n = db.GetNumEntries();
+    std::vector<int> seen(5 * size_t(n), 0);
+    for (int32_t i = 1; i <= n; ++i) {
+        PYX_GeoDB::TIxItemIDRec r = db.GetIxItemID(i);
+        if (r.RecIndex < 1 || r.RecIndex > n) return ::testing::AssertionFailure() << "id index " << i;
+        if (db.GetSumdata(r.RecIndex).ItemID != r.ItemID) return ::testing::AssertionFailure() << "id key " << i;
+        if (i > 1 && db.GetIxItemID(i - 1).ItemID > r.ItemID) return ::testing::AssertionFailure() << "id order";
+        ++seen[size_t(r.RecIndex - 1)];
+        const PYX_GeoDB::TIxLLRec ll[4] = {db.GetIxLatLow(i), db.GetIxLatHigh(i), db.GetIxLongLow(i), db.GetIxLongHigh(i)};
+        for (int w = 0; w < 4; ++w) {
+            const PYX_GeoDB::TIxLLRec& x = ll[w];
+            if (x.RecIndex < 1 || x.RecIndex > n) return ::testing::AssertionFailure() << "ll index " << w;
+            PYX_GeoDB::TgdbData d = db.GetSumdata(x.RecIndex);
+            float key = w == 0 ? d.LatLow : w == 1 ? d.LatHigh : w == 2 ? d.LongLow : d.LongHigh;
+            if (key != x.Value) return ::testing::AssertionFailure() << "ll key " << w << " at " << i;
+            ++seen[size_t(n) * size_t(w + 1) + size_t(x.RecIndex - 1)];
+        }
+        PYX_GeoDB::TIxLLRec p[4] = {db.GetIxLatLow(i - 1), db.GetIxLatHigh(i - 1), db.GetIxLongLow(i - 1),
+                         db.GetIxLongHigh(i - 1)};
+        for (int w = 0; w < 4 && i > 1; ++w)
+            if (p[w].Value > ll[w].Value) return ::testing::AssertionFailure() << "ll order " << w;
+    }
+    for (int c : seen)
+        if (c != 1) return ::testing::AssertionFailure() << "not a permutation";
+    return ::testing::AssertionSuccess();
+}
 
 } // namespace geodbtest

@@ -29,36 +29,6 @@ std::unique_ptr<TGeoDB> NewDB()
 
 const TgdbPolygon Square = {{10, 20}, {-5, 30}, {0, -170}};
 
-// Every index lists every entry once, sorted, with the entry's key.
-::testing::AssertionResult IndexesConsistent(const TGeoDB& db)
-{
-    const int32_t n = db.GetNumEntries();
-    std::vector<int> seen(5 * size_t(n), 0);
-    for (int32_t i = 1; i <= n; ++i) {
-        TIxItemIDRec r = db.GetIxItemID(i);
-        if (r.RecIndex < 1 || r.RecIndex > n) return ::testing::AssertionFailure() << "id index " << i;
-        if (db.GetSumdata(r.RecIndex).ItemID != r.ItemID) return ::testing::AssertionFailure() << "id key " << i;
-        if (i > 1 && db.GetIxItemID(i - 1).ItemID > r.ItemID) return ::testing::AssertionFailure() << "id order";
-        ++seen[size_t(r.RecIndex - 1)];
-        const TIxLLRec ll[4] = {db.GetIxLatLow(i), db.GetIxLatHigh(i), db.GetIxLongLow(i), db.GetIxLongHigh(i)};
-        for (int w = 0; w < 4; ++w) {
-            const TIxLLRec& x = ll[w];
-            if (x.RecIndex < 1 || x.RecIndex > n) return ::testing::AssertionFailure() << "ll index " << w;
-            TgdbData d = db.GetSumdata(x.RecIndex);
-            float key = w == 0 ? d.LatLow : w == 1 ? d.LatHigh : w == 2 ? d.LongLow : d.LongHigh;
-            if (key != x.Value) return ::testing::AssertionFailure() << "ll key " << w << " at " << i;
-            ++seen[size_t(n) * size_t(w + 1) + size_t(x.RecIndex - 1)];
-        }
-        TIxLLRec p[4] = {db.GetIxLatLow(i - 1), db.GetIxLatHigh(i - 1), db.GetIxLongLow(i - 1),
-                         db.GetIxLongHigh(i - 1)};
-        for (int w = 0; w < 4 && i > 1; ++w)
-            if (p[w].Value > ll[w].Value) return ::testing::AssertionFailure() << "ll order " << w;
-    }
-    for (int c : seen)
-        if (c != 1) return ::testing::AssertionFailure() << "not a permutation";
-    return ::testing::AssertionSuccess();
-}
-
 TMetaInfo Caption(const std::string& c)
 {
     TMetaInfo m;
@@ -231,12 +201,12 @@ TEST_F(GeoDBTest, FilesAfterAddingAreExact)
     };
     Bytes id(32);
     for (int k = 0; k < 4; ++k) EncodeIxItemID({k + 1, k}, id.data() + 8 * k);
-    EXPECT_EQ(ReadFile(P("db.pyxgi0")), id);
+    EXPECT_EQ(IndexRecords(P("db.pyxgi0")), id);
     // Equal keys in the order of insertion.
-    EXPECT_EQ(ReadFile(P("db.pyxgi1")), ix({{44, 1}, {44, 2}, {44, 3}, {48.2f, 0}}));
-    EXPECT_EQ(ReadFile(P("db.pyxgi2")), ix({{44, 3}, {48.2f, 0}, {48.5f, 2}, {49, 1}}));
-    EXPECT_EQ(ReadFile(P("db.pyxgi3")), ix({{8, 2}, {9.5f, 1}, {15.4f, 3}, {16.4f, 0}}));
-    EXPECT_EQ(ReadFile(P("db.pyxgi4")), ix({{15.4f, 3}, {16.4f, 0}, {17, 1}, {29.7f, 2}}));
+    EXPECT_EQ(IndexRecords(P("db.pyxgi1")), ix({{44, 1}, {44, 2}, {44, 3}, {48.2f, 0}}));
+    EXPECT_EQ(IndexRecords(P("db.pyxgi2")), ix({{44, 3}, {48.2f, 0}, {48.5f, 2}, {49, 1}}));
+    EXPECT_EQ(IndexRecords(P("db.pyxgi3")), ix({{8, 2}, {9.5f, 1}, {15.4f, 3}, {16.4f, 0}}));
+    EXPECT_EQ(IndexRecords(P("db.pyxgi4")), ix({{15.4f, 3}, {16.4f, 0}, {17, 1}, {29.7f, 2}}));
     EXPECT_EQ(Snapshot().size(), 7u);
 }
 
@@ -257,7 +227,9 @@ TEST_F(GeoDBTest, DeletingMovesTheLastEntryAndNeverReusesIdentifiers)
     EXPECT_EQ(db->SearchForItemID(6), 2);
     EXPECT_EQ(db->SearchForItemID(3), 0);
     EXPECT_TRUE(IndexesConsistent(*db));
-    for (int i = 0; i < 5; ++i) EXPECT_EQ(ReadFile(P("db" + Exts[i])).size(), 32u) << i;
+    // The index files are written at a checkpoint.
+    for (int i = 0; i < 5; ++i) db->SaveIndex(i);
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(IndexRecords(P("db" + Exts[i])).size(), 32u) << i;
     EXPECT_EQ(ReadFile(P("db.pyxgds")).size(), 480u);
     // Out of range: nothing happens.
     db->DeleteData(0);
@@ -314,7 +286,7 @@ TEST_F(GeoDBTest, ReplacingKeepsTheIdentifierAndAppendsTheBlock)
     EXPECT_EQ(int64_t(ReadFile(P("db.pyxgdd")).size()), 260 + 16);
     ASSERT_TRUE(db->RetrievePolygon(1, p));
     EXPECT_EQ(p, (TgdbPolygon{{1, 2}, {3, 4}}));
-    EXPECT_EQ(Snapshot().size(), 7u);
+    EXPECT_EQ(DatabaseFiles().size(), 7u); // no temporary left behind
     // The lock moved to the new summary file.
     auto other = NewDB();
     EXPECT_THROW(other->SetDBName(P("db")), EPYXGeoDBError);
@@ -633,15 +605,15 @@ TEST_F(GeoDBTest, DamageFoundOnReadingIsReportedNotTrusted)
     EXPECT_THROW(db->RetrievePolygon(1, p), vcl::EInOutError);
     EXPECT_THROW(db->RetrieveBLOB(2, m, s), vcl::EInOutError);
     db.reset();
-    // Reopened, the entries pointing past the end make it a corrupt database.
+    // Reopened, the entries whose data is not there are taken out, and the
+    // opening says so.
     auto again = NewDB();
-    try {
-        again->SetDBName(P("db"));
-        FAIL() << "opened";
-    } catch (const EPYXGeoDBError& e) {
-        EXPECT_NE(std::string(e.what()).find("corrupt database"), std::string::npos) << e.what();
-    }
-    EXPECT_FALSE(again->IsOpen());
+    again->SetDBName(P("db"));
+    EXPECT_EQ(again->GetNumEntries(), 0);
+    EXPECT_NE(again->GetRecoveryReport().find("dropped 2 entries whose data lies past the end of the data file"),
+              std::string::npos)
+        << again->GetRecoveryReport();
+    EXPECT_EQ(ReadFile(P("db.pyxgds")).size(), 0u);
 }
 
 // Indexes that disagree with the summary (stale after a crash, cut, pointing

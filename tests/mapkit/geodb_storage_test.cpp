@@ -179,7 +179,7 @@ TEST_F(GeoDBTest, OpeningAMissingDatabaseCreatesSevenFiles)
     EXPECT_EQ(db->GetNumEntries(), 0);
     for (int i = 0; i < 6; ++i) {
         ASSERT_TRUE(Exists(P("new" + Exts[i]))) << Exts[i];
-        EXPECT_TRUE(ReadFile(P("new" + Exts[i])).empty()) << Exts[i];
+        EXPECT_TRUE(IndexRecords(P("new" + Exts[i])).empty()) << Exts[i];
     }
     Bytes data = ReadFile(P("new.pyxgdd"));
     ASSERT_EQ(data.size(), 260u);
@@ -286,7 +286,7 @@ TEST_F(GeoDBTest, MissingIndexesAreRebuiltAndSaved)
     WriteSample(false);
     auto db = NewDB();
     db->SetDBName(P("db"));
-    for (int i = 0; i < 5; ++i) EXPECT_EQ(ReadFile(P("db" + Exts[i])), ExpectedIndex(i)) << i;
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(IndexRecords(P("db" + Exts[i])), ExpectedIndex(i)) << i;
     EXPECT_EQ(db->GetIxItemID(3), (TIxItemIDRec{3, 2}));
 }
 
@@ -312,7 +312,7 @@ TEST_F(GeoDBTest, BadIndexesAreRepairedFromTheSummary)
             auto db = NewDB();
             db->SetDBName(P("db"));
             EXPECT_EQ(db->GetNumEntries(), 3);
-            EXPECT_EQ(ReadFile(P("db" + Exts[i])), ExpectedIndex(i));
+            EXPECT_EQ(IndexRecords(P("db" + Exts[i])), ExpectedIndex(i));
             EXPECT_EQ(db->GetIxItemID(1), (TIxItemIDRec{1, 1}));
         }
 }
@@ -327,7 +327,7 @@ TEST_F(GeoDBTest, SaveIndexAndLazyWrite)
     db->SaveIndex(7); // outside 0..4: nothing
     EXPECT_FALSE(Exists(P("db.pyxgi3")));
     db->SaveIndex(3);
-    EXPECT_EQ(ReadFile(P("db.pyxgi3")), ExpectedIndex(3));
+    EXPECT_EQ(IndexRecords(P("db.pyxgi3")), ExpectedIndex(3));
     EXPECT_TRUE(db->GetLazyWrite());
     db->SetLazyWrite(false); // nothing unsaved: no write
     EXPECT_FALSE(db->GetLazyWrite());
@@ -340,6 +340,8 @@ TEST_F(GeoDBTest, SaveIndexAndLazyWrite)
 
 // ---------------------------------------------------------------------------
 // Damaged databases: a clear error, the component closed, no file changed.
+// (What a write cut short leaves behind is repaired instead; see the safety
+// tests.)
 
 TEST_F(GeoDBTest, DamagedDatabasesAreRefusedUntouched)
 {
@@ -353,11 +355,6 @@ TEST_F(GeoDBTest, DamagedDatabasesAreRefusedUntouched)
     auto putI32 = [](int32_t v) { return [v](uint8_t* p) { std::memcpy(p, &v, 4); }; };
     const float nan = std::numeric_limits<float>::quiet_NaN();
     const std::vector<std::pair<const char*, std::function<void(GeoDBTest&)>>> cases = {
-        {"summary truncated", [](GeoDBTest& t) {
-             Bytes b = ReadFile(t.P("db.pyxgds"));
-             b.resize(b.size() - 7);
-             WriteFile(t.P("db.pyxgds"), b);
-         }},
         {"data file shorter than the header", [](GeoDBTest& t) { WriteFile(t.P("db.pyxgdd"), Bytes(100, 0)); }},
         {"header version", [](GeoDBTest& t) {
              Bytes b = ReadFile(t.P("db.pyxgdd"));
@@ -368,11 +365,8 @@ TEST_F(GeoDBTest, DamagedDatabasesAreRefusedUntouched)
         {"unknown kind", patchSum(0, 108, [](uint8_t* p) { *p = 9; })},
         {"identifier 0", patchSum(0, 0, putI32(0))},
         {"identifier twice", patchSum(1, 0, putI32(1))},
-        {"polygon past the end", patchSum(1, 112, putI32(200))},
         {"polygon before the data", patchSum(1, 76, putI32(100))},
-        {"polygon with a huge size", patchSum(1, 112, putI32(0x7FFFFFFF))},
         {"negative polygon size", patchSum(1, 112, putI32(-1))},
-        {"blob past the end", patchSum(2, 112, putI32(6))},
         {"blob without data", patchSum(2, 76, putI32(-1))},
         {"blob with negative size", patchSum(2, 112, putI32(-5))},
         {"NaN latitude", patchSum(0, 92, [nan](uint8_t* p) { std::memcpy(p, &nan, 4); })},
