@@ -8,25 +8,43 @@
 //   pyxgeo area DB SOUTH NORTH WEST EAST [KIND]
 //   pyxgeo export DB FILE             FILE: .csv or .geojson/.json
 //
-// CSV files have a header row naming their columns: "name" and either "lat"
-// and "lon" (a town) or "points" ("lat lon;lat lon;...", a polygon); optional
-// "kind" (Border, Town, City, Lake, River, Road, Route) and "closed" (0/1).
-// Other columns are ignored. Fields do not contain commas or quotes.
+// area lists the items whose bounding box meets SOUTH..NORTH, WEST..EAST, the
+// bounds included. A box whose WEST is greater than its EAST crosses the 180th
+// meridian: "area DB -20 20 170 -170" covers 170..180 and -180..-170.
+//
+// CSV files follow RFC 4180: a field holding a comma, a double quote, CR or LF
+// is enclosed in double quotes, with each inner quote doubled; records end in
+// LF or CRLF (LF on export). A header row names the columns: "name" and either
+// "lat" and "lon" (a town) or "points" ("lat lon;lat lon;...", a polygon);
+// optional "kind" (Border, Town, City, Lake, River, Road, Route) and "closed"
+// (0/1; empty: closed for lakes only). A row of a kind other than Town whose
+// points, lat and lon are all empty is an item without points. Other columns
+// are ignored.
 // GeoJSON features: Point (a town), LineString (a route, or the kind given by
 // the property "kind"), Polygon and MultiPolygon (outer rings; a border or the
-// given kind, closed); the name is the property "name". Text is UTF-8 in the
-// files and stored in the database's single-byte encoding.
+// given kind, closed); the name is the property "name". An empty coordinates
+// array is an item without points.
+// Text is UTF-8 in the files and stored in the database as Windows-1252, names
+// at most 59 bytes. A name that cannot be stored unchanged (invalid UTF-8, a
+// character outside Windows-1252, too long) is stored in the nearest form and
+// reported on standard error with its CSV line or GeoJSON feature number.
+// Coordinates are singles; they are written in the shortest decimal form that
+// reads back to the same single, so export and import lose nothing.
 // Query results are printed as CSV lines: id,kind,name,lat_low,lat_high,
 // long_low,long_high.
 #include <unistd.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <fstream>
 #include <iostream>
-#include <sstream>
+#include <map>
 #include <string>
+#include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -36,6 +54,9 @@
 
 using namespace PYX_GeoDB;
 using json = nlohmann::json;
+// Reads JSON numbers straight into singles: going through a double first
+// could round a coordinate twice.
+using fjson = nlohmann::basic_json<std::map, std::vector, std::string, bool, std::int64_t, std::uint64_t, float>;
 
 namespace {
 
@@ -49,14 +70,22 @@ bool EndsWith(const std::string& s, const std::string& end)
 }
 bool IsJson(const std::string& path) { return EndsWith(path, ".geojson") || EndsWith(path, ".json"); }
 
-double Number(const std::string& text, const std::string& what)
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+
+// A number filling the whole text but for surrounding blanks; a leading '+'
+// is allowed. Floating-point values must be finite.
+template <class T>
+T Number(std::string_view text, const std::string& what)
 {
-    double v = 0;
-    const char* b = text.data();
-    while (b < text.data() + text.size() && *b == ' ') ++b;
-    if (b < text.data() + text.size() && *b == '+') ++b;
-    auto r = std::from_chars(b, text.data() + text.size(), v);
-    if (r.ec != std::errc() || !std::isfinite(v)) throw std::runtime_error("invalid number for " + what + ": \"" + text + "\"");
+    size_t b = 0, e = text.size();
+    while (b < e && IsBlank(text[b])) ++b;
+    while (e > b && IsBlank(text[e - 1])) --e;
+    if (b + 1 < e && text[b] == '+' && text[b + 1] != '-') ++b;
+    T v{};
+    const auto r = std::from_chars(text.data() + b, text.data() + e, v);
+    bool ok = b < e && r.ec == std::errc() && r.ptr == text.data() + e;
+    if constexpr (std::is_floating_point_v<T>) ok = ok && std::isfinite(v);
+    if (!ok) throw std::runtime_error("invalid number for " + what + ": \"" + std::string(text) + "\"");
     return v;
 }
 
@@ -71,15 +100,111 @@ TgdbItem KindFromName(const std::string& name, TgdbItem dflt)
     throw std::runtime_error("unknown kind \"" + name + "\"");
 }
 
-std::vector<std::string> Split(const std::string& s, char sep)
+std::string_view KindName(TgdbItem kind) { return GDB_ITEMNAMES[std::min<size_t>(kind, gitUndefined)]; }
+
+std::string ReadFile(const std::string& path)
 {
-    std::vector<std::string> out;
-    std::string cur;
-    std::istringstream in(s);
-    while (std::getline(in, cur, sep)) out.push_back(cur);
-    if (!s.empty() && s.back() == sep) out.emplace_back();
-    return out;
+    std::ifstream in(path, std::ios::binary);
+    if (!in) throw std::runtime_error("cannot read \"" + path + "\"");
+    std::string text;
+    char buf[65536];
+    while (in.read(buf, sizeof buf) || in.gcount() > 0) text.append(buf, size_t(in.gcount()));
+    if (in.bad()) throw std::runtime_error("cannot read \"" + path + "\"");
+    return text;
 }
+
+// ---- Names ----------------------------------------------------------------
+
+// Length of the well-formed UTF-8 sequence starting at s[i]; 0 when the byte
+// starts none (a stray continuation byte, a truncated or overlong sequence, a
+// surrogate or a code point past U+10FFFF).
+size_t Utf8Sequence(std::string_view s, size_t i)
+{
+    const auto b = static_cast<unsigned char>(s[i]);
+    if (b < 0x80) return 1;
+    size_t n = 0;
+    char32_t least = 0;
+    if ((b & 0xE0) == 0xC0) n = 2, least = 0x80;
+    else if ((b & 0xF0) == 0xE0) n = 3, least = 0x800;
+    else if ((b & 0xF8) == 0xF0) n = 4, least = 0x10000;
+    else return 0;
+    if (i + n > s.size()) return 0;
+    char32_t cp = b & (0x7F >> n);
+    for (size_t k = 1; k < n; ++k) {
+        const auto c = static_cast<unsigned char>(s[i + k]);
+        if ((c & 0xC0) != 0x80) return 0;
+        cp = (cp << 6) | (c & 0x3F);
+    }
+    if (cp < least || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 0;
+    return n;
+}
+
+bool ValidUtf8(std::string_view s)
+{
+    for (size_t i = 0; i < s.size();) {
+        const size_t n = Utf8Sequence(s, i);
+        if (n == 0) return false;
+        i += n;
+    }
+    return true;
+}
+
+// A name quoted for a one-line message: quotes and backslashes escaped,
+// control characters and bytes that are not UTF-8 written as \n, \r, \t, \xHH.
+std::string Quoted(std::string_view s)
+{
+    std::string out = "\"";
+    for (size_t i = 0; i < s.size();) {
+        const size_t n = Utf8Sequence(s, i);
+        const auto c = static_cast<unsigned char>(s[i]);
+        if (n > 1) {
+            out.append(s.substr(i, n));
+            i += n;
+            continue;
+        }
+        ++i;
+        if (c == '"' || c == '\\') (out += '\\') += char(c);
+        else if (c == '\n') out += "\\n";
+        else if (c == '\r') out += "\\r";
+        else if (c == '\t') out += "\\t";
+        else if (n == 0 || c < 0x20 || c == 0x7F) {
+            char hex[5];
+            std::snprintf(hex, sizeof hex, "\\x%02X", c);
+            out += hex;
+        } else out += char(c);
+    }
+    return out + "\"";
+}
+
+// Converts the UTF-8 names of one input file to the database's form and
+// reports on standard error each name that cannot be stored unchanged.
+class TNames {
+public:
+    // Where: the file and the place in it ("zones.csv:12").
+    std::string Store(const std::string& utf8, const std::string& where)
+    {
+        std::string stored = vcl::Utf8ToCp1252(utf8);
+        std::string why;
+        if (!ValidUtf8(utf8)) why = "invalid UTF-8";
+        else if (vcl::Cp1252ToUtf8(stored) != utf8) why = "not in Windows-1252";
+        if (stored.size() > GdbNameRoom) {
+            stored.resize(GdbNameRoom);
+            why += std::string(why.empty() ? "" : ", ") + "longer than " + std::to_string(GdbNameRoom) + " bytes";
+        }
+        if (!why.empty()) {
+            std::cerr << "pyxgeo: " << where << ": name " << Quoted(utf8) << " stored as "
+                      << Quoted(vcl::Cp1252ToUtf8(stored)) << " (" << why << ")\n";
+            ++changed_;
+        }
+        return stored;
+    }
+    int Changed() const { return changed_; }
+
+private:
+    int changed_ = 0;
+};
+
+// ---- Reading --------------------------------------------------------------
 
 // One item to import.
 struct TItem {
@@ -89,10 +214,16 @@ struct TItem {
     TgdbPolygon Points;
 };
 
+// Adds an item read, so that a bad one is reported with its place in the file.
+void Add(std::vector<TItem>& items, const TItem& it)
+{
+    if (it.Kind == gitTown && it.Points.size() != 1) throw std::runtime_error("a town needs one location");
+    items.push_back(it);
+}
+
 void Store(TGeoDB& db, const TItem& it)
 {
     if (it.Kind == gitTown) {
-        if (it.Points.size() != 1) throw std::runtime_error("a town needs one location");
         db.AddTown(it.Name, vcl::Now(), 0, it.Points[0], 0, 0, 0);
     } else {
         db.AddData(it.Name, it.Points, it.Closed, it.Kind, 0, vcl::Now(), 0, 0, 0, 0, 0, 0, 0, TMetaInfo{}, nullptr, 0,
@@ -100,14 +231,106 @@ void Store(TGeoDB& db, const TItem& it)
     }
 }
 
-std::vector<TItem> ReadCsv(const std::string& path)
+// RFC 4180 records: fields separated by commas, records by LF or CRLF. A field
+// that starts with a double quote runs to the next lone double quote and may
+// hold commas, line breaks and doubled quotes. Blank lines are skipped; a
+// UTF-8 byte order mark at the start is ignored.
+class TCsvReader {
+public:
+    TCsvReader(std::string text, std::string path) : text_(std::move(text)), path_(std::move(path))
+    {
+        if (text_.starts_with("\xEF\xBB\xBF")) pos_ = 3;
+    }
+
+    // Reads the next record into fields; false at the end of the text.
+    bool Next(std::vector<std::string>& fields)
+    {
+        fields.clear();
+        while (pos_ < text_.size() && (text_[pos_] == '\n' || text_.compare(pos_, 2, "\r\n") == 0)) {
+            pos_ += text_[pos_] == '\n' ? 1 : 2;
+            ++line_;
+        }
+        if (pos_ >= text_.size()) return false;
+        start_ = line_;
+        for (;;) {
+            std::string f;
+            if (text_[pos_] == '"') {
+                for (++pos_;; ++pos_) {
+                    if (pos_ >= text_.size()) throw Error("a quoted field is not closed");
+                    if (text_[pos_] == '"') {
+                        if (pos_ + 1 < text_.size() && text_[pos_ + 1] == '"') ++pos_;
+                        else break;
+                    }
+                    if (text_[pos_] == '\n') ++line_;
+                    f += text_[pos_];
+                }
+                ++pos_;
+                if (text_.compare(pos_, 2, "\r\n") == 0 || (pos_ + 1 == text_.size() && text_[pos_] == '\r')) ++pos_;
+                if (pos_ < text_.size() && text_[pos_] != ',' && text_[pos_] != '\n')
+                    throw Error("a quoted field must be followed by a comma or the end of the line");
+            } else {
+                const size_t end = std::min(text_.find_first_of(",\n", pos_), text_.size());
+                f.assign(text_, pos_, end - pos_);
+                pos_ = end;
+                if (!f.empty() && f.back() == '\r' && (pos_ == text_.size() || text_[pos_] == '\n')) f.pop_back();
+            }
+            fields.push_back(std::move(f));
+            if (pos_ < text_.size() && text_[pos_] == ',') {
+                ++pos_;
+                continue;
+            }
+            if (pos_ < text_.size()) {
+                ++pos_; // the line feed
+                ++line_;
+            }
+            return true;
+        }
+    }
+
+    // "file:line" of the line where the last record read starts.
+    std::string Where() const { return path_ + ":" + std::to_string(start_); }
+    std::runtime_error Error(const std::string& what) const { return std::runtime_error(Where() + ": " + what); }
+
+private:
+    std::string text_;
+    std::string path_;
+    size_t pos_ = 0;
+    int line_ = 1;  // line of pos_
+    int start_ = 1; // line where the current record starts
+};
+
+// "lat lon;lat lon;..."; an empty (or blank) text has no points.
+TgdbPolygon CsvPoints(const std::string& text)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) throw std::runtime_error("cannot read \"" + path + "\"");
-    std::string line;
-    if (!std::getline(in, line)) throw std::runtime_error("\"" + path + "\" is empty");
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    std::vector<std::string> head = Split(line, ',');
+    TgdbPolygon pts;
+    if (text.find_first_not_of(" \t") == std::string::npos) return pts;
+    size_t b = 0;
+    for (;;) {
+        const size_t e = std::min(text.find(';', b), text.size());
+        std::vector<std::string_view> ll;
+        std::string_view p(text.data() + b, e - b);
+        for (size_t i = 0; i < p.size();) {
+            if (IsBlank(p[i])) {
+                ++i;
+                continue;
+            }
+            size_t j = i;
+            while (j < p.size() && !IsBlank(p[j])) ++j;
+            ll.push_back(p.substr(i, j - i));
+            i = j;
+        }
+        if (ll.size() != 2) throw std::runtime_error("a point needs \"lat lon\": \"" + std::string(p) + "\"");
+        pts.push_back({Number<float>(ll[0], "lat"), Number<float>(ll[1], "lon")});
+        if (e == text.size()) return pts;
+        b = e + 1;
+    }
+}
+
+std::vector<TItem> ReadCsv(const std::string& path, TNames& names)
+{
+    TCsvReader in(ReadFile(path), path);
+    std::vector<std::string> head, f;
+    if (!in.Next(head)) throw std::runtime_error("\"" + path + "\" is empty");
     auto col = [&](const char* n) {
         for (size_t k = 0; k < head.size(); ++k)
             if (head[k] == n) return int(k);
@@ -118,111 +341,121 @@ std::vector<TItem> ReadCsv(const std::string& path)
     if (cName < 0 || (cPts < 0 && (cLat < 0 || cLon < 0)))
         throw std::runtime_error("\"" + path + "\": the header needs name and lat,lon or points");
     std::vector<TItem> items;
-    int lineNo = 1;
-    while (std::getline(in, line)) {
-        ++lineNo;
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        if (line.empty()) continue;
-        std::vector<std::string> f = Split(line, ',');
+    while (in.Next(f)) {
         auto get = [&](int c) { return c >= 0 && size_t(c) < f.size() ? f[size_t(c)] : std::string(); };
         try {
             TItem it;
-            it.Name = vcl::Utf8ToCp1252(get(cName));
-            std::string pts = get(cPts);
-            if (!pts.empty()) {
-                it.Kind = KindFromName(get(cKind), gitRoute);
-                for (const std::string& p : Split(pts, ';')) {
-                    auto ll = Split(p, ' ');
-                    if (ll.size() != 2) throw std::runtime_error("a point needs \"lat lon\"");
-                    it.Points.push_back({float(Number(ll[0], "lat")), float(Number(ll[1], "lon"))});
-                }
-                it.Closed = get(cClosed) == "1" || it.Kind == gitLake;
-            } else {
-                it.Kind = KindFromName(get(cKind), gitTown);
-                it.Points.push_back({float(Number(get(cLat), "lat")), float(Number(get(cLon), "lon"))});
-                if (it.Kind != gitTown) it.Closed = get(cClosed) == "1";
-            }
-            items.push_back(std::move(it));
+            it.Name = names.Store(get(cName), in.Where());
+            const std::string lat = get(cLat), lon = get(cLon), closed = get(cClosed);
+            it.Points = CsvPoints(get(cPts));
+            it.Kind = KindFromName(get(cKind), it.Points.empty() ? gitTown : gitRoute);
+            // Without points, lat and lon give one; a town needs them, other
+            // kinds may leave both empty to have no points at all.
+            if (it.Points.empty() && (it.Kind == gitTown || !lat.empty() || !lon.empty()))
+                it.Points.push_back({Number<float>(lat, "lat"), Number<float>(lon, "lon")});
+            if (closed == "1") it.Closed = true;
+            else if (closed.empty()) it.Closed = it.Kind == gitLake;
+            else if (closed != "0") throw std::runtime_error("closed must be 0 or 1, not \"" + closed + "\"");
+            Add(items, it);
         } catch (const std::exception& e) {
-            throw std::runtime_error(path + ":" + std::to_string(lineNo) + ": " + e.what());
+            throw in.Error(e.what());
         }
     }
     return items;
 }
 
-TgdbPolygon Ring(const json& coords)
+TgdbPolygon Ring(const fjson& coords)
 {
+    if (!coords.is_array()) throw std::runtime_error("coordinates must be an array");
     TgdbPolygon p;
-    for (const json& c : coords) {
+    for (const fjson& c : coords) {
         if (!c.is_array() || c.size() < 2 || !c[0].is_number() || !c[1].is_number())
             throw std::runtime_error("a position needs [longitude, latitude]");
-        p.push_back({c[1].get<float>(), c[0].get<float>()});
+        const float lon = c[0].get<float>(), lat = c[1].get<float>();
+        if (!std::isfinite(lon) || !std::isfinite(lat)) throw std::runtime_error("a coordinate is out of range");
+        p.push_back({lat, lon});
     }
     return p;
 }
 
-std::vector<TItem> ReadGeoJson(const std::string& path)
+std::vector<TItem> ReadGeoJson(const std::string& path, TNames& names)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) throw std::runtime_error("cannot read \"" + path + "\"");
-    json doc;
+    fjson doc;
     try {
-        doc = json::parse(in);
-    } catch (const json::exception& e) {
+        doc = fjson::parse(ReadFile(path));
+    } catch (const fjson::exception& e) {
         throw std::runtime_error("\"" + path + "\": " + e.what());
     }
+    if (!doc.is_object() || doc.value("type", "") != "FeatureCollection" || !doc.contains("features") ||
+        !doc["features"].is_array())
+        throw std::runtime_error("\"" + path + "\" is not a GeoJSON FeatureCollection");
     std::vector<TItem> items;
-    const json* features = nullptr;
-    if (doc.is_object() && doc.value("type", "") == "FeatureCollection" && doc.contains("features") &&
-        doc["features"].is_array())
-        features = &doc["features"];
-    if (!features) throw std::runtime_error("\"" + path + "\" is not a GeoJSON FeatureCollection");
     size_t k = 0;
-    for (const json& f : *features) {
-        ++k;
+    for (const fjson& f : doc["features"]) {
+        const std::string where = path + ": feature " + std::to_string(++k);
         try {
-            if (!f.is_object() || !f.contains("geometry") || !f["geometry"].is_object()) continue;
-            const json& g = f["geometry"];
-            const json props = f.contains("properties") && f["properties"].is_object() ? f["properties"] : json::object();
-            std::string name = props.contains("name") && props["name"].is_string() ? props["name"].get<std::string>() : "";
-            std::string kind = props.contains("kind") && props["kind"].is_string() ? props["kind"].get<std::string>() : "";
-            const std::string type = g.value("type", "");
+            if (!f.is_object()) throw std::runtime_error("not an object");
+            if (!f.contains("geometry") || f["geometry"].is_null()) {
+                std::cerr << "pyxgeo: " << where << ": no geometry, skipped\n";
+                continue;
+            }
+            const fjson& g = f["geometry"];
+            if (!g.is_object()) throw std::runtime_error("the geometry is not an object");
+            const fjson props =
+                f.contains("properties") && f["properties"].is_object() ? f["properties"] : fjson::object();
+            auto text = [&](const char* key) {
+                if (!props.contains(key) || props[key].is_null()) return std::string();
+                if (!props[key].is_string())
+                    throw std::runtime_error(std::string("the property \"") + key + "\" is not text");
+                return props[key].get<std::string>();
+            };
+            const std::string kind = text("kind");
+            const std::string type = g.contains("type") && g["type"].is_string() ? g["type"].get<std::string>() : "";
             if (!g.contains("coordinates")) throw std::runtime_error("no coordinates");
-            const json& c = g["coordinates"];
+            const fjson& c = g["coordinates"];
             TItem it;
-            it.Name = vcl::Utf8ToCp1252(name);
+            it.Name = names.Store(text("name"), where);
             if (type == "Point") {
                 it.Kind = gitTown;
-                it.Points = Ring(json::array({c}));
-                items.push_back(it);
+                it.Points = Ring(fjson::array({c}));
+                Add(items, it);
             } else if (type == "LineString") {
                 it.Kind = KindFromName(kind, gitRoute);
                 it.Points = Ring(c);
-                items.push_back(it);
+                Add(items, it);
             } else if (type == "Polygon" || type == "MultiPolygon") {
                 it.Kind = KindFromName(kind, gitBorder);
                 it.Closed = true;
-                std::vector<const json*> polys;
+                if (!c.is_array()) throw std::runtime_error("coordinates must be an array");
+                std::vector<const fjson*> polys;
                 if (type == "Polygon") polys.push_back(&c);
                 else
-                    for (const json& p : c) polys.push_back(&p);
-                for (const json* p : polys) {
-                    if (!p->is_array() || p->empty()) throw std::runtime_error("a polygon needs a ring");
-                    it.Points = Ring((*p)[0]);
+                    for (const fjson& p : c) polys.push_back(&p);
+                // An empty Polygon or MultiPolygon is one item without points.
+                if (polys.empty()) polys.push_back(&c);
+                size_t holes = 0;
+                for (const fjson* p : polys) {
+                    if (!p->is_array()) throw std::runtime_error("a polygon must be an array of rings");
+                    it.Points = p->empty() ? TgdbPolygon() : Ring((*p)[0]);
+                    holes += p->empty() ? 0 : p->size() - 1;
                     // The closing point of a GeoJSON ring repeats the first.
                     if (it.Points.size() > 1 && it.Points.front() == it.Points.back()) it.Points.pop_back();
-                    items.push_back(it);
+                    Add(items, it);
                 }
+                if (holes) std::cerr << "pyxgeo: " << where << ": " << holes << " inner ring(s) skipped\n";
             } else {
                 throw std::runtime_error("unsupported geometry \"" + type + "\"");
             }
         } catch (const std::exception& e) {
-            throw std::runtime_error(path + ": feature " + std::to_string(k) + ": " + e.what());
+            throw std::runtime_error(where + ": " + e.what());
         }
     }
     return items;
 }
 
+// ---- Writing --------------------------------------------------------------
+
+// The shortest decimal that reads back as the same single.
 std::string Num(float v)
 {
     char b[32];
@@ -230,22 +463,90 @@ std::string Num(float v)
     return std::string(b, r.ptr);
 }
 
-// The shortest decimal of a single, as a double, so that JSON shows 48.2
-// rather than the double nearest to the single.
-double Shortest(float v)
+// The same for JSON, where "-0" would read back as the integer 0.
+std::string JsonNum(float v)
 {
-    const std::string t = Num(v);
-    double d = 0;
-    std::from_chars(t.data(), t.data() + t.size(), d);
-    return d;
+    return v == 0 && std::signbit(v) ? "-0.0" : Num(v);
+}
+
+// One CSV field, quoted when it holds a comma, a double quote, CR or LF.
+std::string CsvField(const std::string& s)
+{
+    if (s.find_first_of(",\"\r\n") == std::string::npos) return s;
+    std::string out = "\"";
+    for (char c : s) {
+        if (c == '"') out += '"';
+        out += c;
+    }
+    return out + "\"";
 }
 
 std::string Line(const TgdbData& d)
 {
-    return std::to_string(d.ItemID) + "," + std::string(GDB_ITEMNAMES[std::min<size_t>(d.Kind, gitUndefined)]) + "," +
-           vcl::Cp1252ToUtf8(d.Name) + "," + Num(d.LatLow) + "," + Num(d.LatHigh) + "," + Num(d.LongLow) + "," +
-           Num(d.LongHigh);
+    return std::to_string(d.ItemID) + "," + std::string(KindName(d.Kind)) + "," + CsvField(vcl::Cp1252ToUtf8(d.Name)) +
+           "," + Num(d.LatLow) + "," + Num(d.LatHigh) + "," + Num(d.LongLow) + "," + Num(d.LongHigh);
 }
+
+// The points of entry e; false for entries without (BLOBs, undefined items,
+// polygons whose data is missing). Points that no file could read back (NaN,
+// infinity: a damaged database) stop the export.
+bool Points(TGeoDB& db, int32_t e, const TgdbData& d, TgdbPolygon& p)
+{
+    p.clear();
+    if (d.Kind == gitTown) p.push_back(ExtractLocation(d));
+    else if (!IsPolygonKind(d.Kind) || !(db.RetrievePolygon(e, p) || d.DataSize == 0)) return false;
+    for (const TSCoords& c : p)
+        if (!std::isfinite(c.Lat) || !std::isfinite(c.Long))
+            throw std::runtime_error("item " + std::to_string(d.ItemID) + ": a coordinate is not a finite number");
+    return true;
+}
+
+// Exports the entries with points in entry order; returns how many were left
+// out for having none.
+int Export(TGeoDB& db, std::ostream& out, bool geoJson)
+{
+    int skipped = 0;
+    bool first = true;
+    out << (geoJson ? "{\"type\": \"FeatureCollection\", \"features\": [\n" : "name,kind,lat,lon,points,closed\n");
+    for (int32_t e = 1; e <= db.GetNumEntries(); ++e) {
+        const TgdbData d = db.GetSumdata(e);
+        TgdbPolygon p;
+        if (!Points(db, e, d, p)) {
+            ++skipped;
+            continue;
+        }
+        const std::string name = vcl::Cp1252ToUtf8(d.Name);
+        if (geoJson) {
+            auto pos = [](const TSCoords& c) { return "[" + JsonNum(c.Long) + ", " + JsonNum(c.Lat) + "]"; };
+            std::string geom;
+            if (d.Kind == gitTown) {
+                geom = "{\"type\": \"Point\", \"coordinates\": " + pos(p[0]) + "}";
+            } else {
+                std::string ring;
+                for (const TSCoords& c : p) ring += (ring.empty() ? "" : ", ") + pos(c);
+                if (d.Closed && !p.empty()) ring += ", " + pos(p[0]);
+                // An empty polygon has no ring at all: "coordinates": [].
+                if (d.Closed) geom = "{\"type\": \"Polygon\", \"coordinates\": [" + (p.empty() ? "" : "[" + ring + "]");
+                else geom = "{\"type\": \"LineString\", \"coordinates\": [" + ring;
+                geom += "]}";
+            }
+            out << (first ? "" : ",\n") << "{\"type\": \"Feature\", \"properties\": {\"name\": " << json(name).dump()
+                << ", \"kind\": \"" << KindName(d.Kind) << "\", \"id\": " << d.ItemID << "}, \"geometry\": " << geom
+                << "}";
+            first = false;
+        } else if (d.Kind == gitTown) {
+            out << CsvField(name) << ",Town," << Num(p[0].Lat) << "," << Num(p[0].Long) << ",,0\n";
+        } else {
+            std::string pts;
+            for (const TSCoords& c : p) pts += (pts.empty() ? "" : ";") + Num(c.Lat) + " " + Num(c.Long);
+            out << CsvField(name) << "," << KindName(d.Kind) << ",,," << pts << "," << (d.Closed ? 1 : 0) << "\n";
+        }
+    }
+    if (geoJson) out << (first ? "" : "\n") << "]}\n";
+    return skipped;
+}
+
+// ---- Commands ---------------------------------------------------------------
 
 void OpenExisting(TGeoDB& db, const std::string& name)
 {
@@ -268,14 +569,11 @@ int Run(const std::vector<std::string>& a)
         db.Close();
         return 0;
     }
-    OpenExisting(db, dbName);
-    if (cmd == "info") {
-        std::string text;
-        db.ReadSystemInformation(text);
-        std::cout << vcl::Cp1252ToUtf8(text);
-    } else if (cmd == "import") {
+    if (cmd == "import") {
         if (a.size() < 3) throw TUsageError("import needs a file");
-        std::vector<TItem> items = IsJson(a[2]) ? ReadGeoJson(a[2]) : ReadCsv(a[2]);
+        OpenExisting(db, dbName);
+        TNames names;
+        std::vector<TItem> items = IsJson(a[2]) ? ReadGeoJson(a[2], names) : ReadCsv(a[2], names);
         db.SetLazyWrite(true);
         int shown = -1;
         const bool tty = ::isatty(2);
@@ -290,9 +588,21 @@ int Run(const std::vector<std::string>& a)
         if (shown >= 0 && tty) std::cerr << "\n";
         db.Close(); // saves the indexes
         std::cout << "imported " << items.size() << " items\n";
+        if (names.Changed())
+            std::cerr << "pyxgeo: " << a[2] << ": " << names.Changed()
+                      << (names.Changed() == 1 ? " name" : " names") << " could not be stored unchanged\n";
+        return 0;
+    }
+    if (cmd != "info" && cmd != "get" && cmd != "find" && cmd != "area" && cmd != "export")
+        throw TUsageError("unknown command \"" + cmd + "\"");
+    OpenExisting(db, dbName);
+    if (cmd == "info") {
+        std::string text;
+        db.ReadSystemInformation(text);
+        std::cout << vcl::Cp1252ToUtf8(text);
     } else if (cmd == "get") {
         if (a.size() < 3) throw TUsageError("get needs an item ID");
-        const int32_t e = db.SearchForItemID(int32_t(Number(a[2], "item ID")));
+        const int32_t e = db.SearchForItemID(Number<int32_t>(a[2], "item ID"));
         if (e == 0) {
             std::cerr << "pyxgeo: no item " << a[2] << "\n";
             return 1;
@@ -317,58 +627,19 @@ int Run(const std::vector<std::string>& a)
         if (a.size() < 6) throw TUsageError("area needs SOUTH NORTH WEST EAST");
         TgdbItem kind = a.size() > 6 ? KindFromName(a[6], gitUndefined) : gitUndefined;
         std::vector<int32_t> found;
-        db.SearchArea(Number(a[2], "south"), Number(a[3], "north"), Number(a[4], "west"), Number(a[5], "east"), found,
-                      kind);
+        // Passed on as given: WEST > EAST is a box across the 180th meridian.
+        db.SearchArea(Number<double>(a[2], "south"), Number<double>(a[3], "north"), Number<double>(a[4], "west"),
+                      Number<double>(a[5], "east"), found, kind);
         for (int32_t e : found) std::cout << Line(db.GetSumdata(e)) << "\n";
     } else if (cmd == "export") {
         if (a.size() < 3) throw TUsageError("export needs a file");
         std::ofstream out(a[2], std::ios::binary | std::ios::trunc);
         if (!out) throw std::runtime_error("cannot write \"" + a[2] + "\"");
-        if (IsJson(a[2])) {
-            json fc = {{"type", "FeatureCollection"}, {"features", json::array()}};
-            for (int32_t e = 1; e <= db.GetNumEntries(); ++e) {
-                TgdbData d = db.GetSumdata(e);
-                json props = {{"name", vcl::Cp1252ToUtf8(d.Name)}, {"kind", std::string(GDB_ITEMNAMES[std::min<size_t>(d.Kind, 8)])},
-                              {"id", d.ItemID}};
-                json geom;
-                TgdbPolygon p;
-                if (d.Kind == gitTown) {
-                    geom = {{"type", "Point"}, {"coordinates", {Shortest(d.LongLow), Shortest(d.LatLow)}}};
-                } else if (db.RetrievePolygon(e, p)) {
-                    json ring = json::array();
-                    for (const TSCoords& c : p) ring.push_back({Shortest(c.Long), Shortest(c.Lat)});
-                    if (d.Closed && !p.empty()) {
-                        ring.push_back({Shortest(p[0].Long), Shortest(p[0].Lat)});
-                        geom = {{"type", "Polygon"}, {"coordinates", json::array({ring})}};
-                    } else {
-                        geom = {{"type", "LineString"}, {"coordinates", ring}};
-                    }
-                } else {
-                    continue; // BLOBs and undefined items have no geometry
-                }
-                fc["features"].push_back({{"type", "Feature"}, {"properties", props}, {"geometry", geom}});
-            }
-            out << fc.dump(1) << "\n";
-        } else {
-            out << "name,kind,lat,lon,points,closed\n";
-            for (int32_t e = 1; e <= db.GetNumEntries(); ++e) {
-                TgdbData d = db.GetSumdata(e);
-                TgdbPolygon p;
-                std::string name = vcl::Cp1252ToUtf8(d.Name);
-                for (char& c : name)
-                    if (c == ',') c = ' ';
-                if (d.Kind == gitTown) {
-                    out << name << ",Town," << Num(d.LatLow) << "," << Num(d.LongLow) << ",,0\n";
-                } else if (db.RetrievePolygon(e, p)) {
-                    std::string pts;
-                    for (const TSCoords& c : p) pts += (pts.empty() ? "" : ";") + Num(c.Lat) + " " + Num(c.Long);
-                    out << name << "," << GDB_ITEMNAMES[d.Kind] << ",,," << pts << "," << (d.Closed ? 1 : 0) << "\n";
-                }
-            }
-        }
+        const int skipped = Export(db, out, IsJson(a[2]));
         if (!out.flush()) throw std::runtime_error("cannot write \"" + a[2] + "\"");
-    } else {
-        throw TUsageError("unknown command \"" + cmd + "\"");
+        if (skipped)
+            std::cerr << "pyxgeo: " << skipped << (skipped == 1 ? " item" : " items")
+                      << " without points (BLOB, Undefined or missing data) not exported\n";
     }
     return 0;
 }
