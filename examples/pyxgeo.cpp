@@ -8,6 +8,10 @@
 //   pyxgeo area DB SOUTH NORTH WEST EAST [KIND]
 //   pyxgeo export DB FILE             FILE: .csv or .geojson/.json
 //
+// info, get, find, area and export open the database for reading only, so they
+// work while another process has it open for writing; create and import open
+// it for writing.
+//
 // area lists the items whose bounding box meets SOUTH..NORTH, WEST..EAST, the
 // bounds included. A box whose WEST is greater than its EAST crosses the 180th
 // meridian: "area DB -20 20 170 -170" covers 170..180 and -180..-170.
@@ -548,10 +552,11 @@ int Export(TGeoDB& db, std::ostream& out, bool geoJson)
 
 // ---- Commands ---------------------------------------------------------------
 
-void OpenExisting(TGeoDB& db, const std::string& name)
+void OpenExisting(TGeoDB& db, const std::string& name, bool readOnly)
 {
     std::ifstream probe(name + ".pyxgds");
     if (!probe) throw std::runtime_error("no database \"" + name + "\" (create it first)");
+    db.SetReadOnly(readOnly);
     db.SetDBName(name);
 }
 
@@ -571,7 +576,7 @@ int Run(const std::vector<std::string>& a)
     }
     if (cmd == "import") {
         if (a.size() < 3) throw TUsageError("import needs a file");
-        OpenExisting(db, dbName);
+        OpenExisting(db, dbName, false);
         TNames names;
         std::vector<TItem> items = IsJson(a[2]) ? ReadGeoJson(a[2], names) : ReadCsv(a[2], names);
         db.SetLazyWrite(true);
@@ -595,7 +600,7 @@ int Run(const std::vector<std::string>& a)
     }
     if (cmd != "info" && cmd != "get" && cmd != "find" && cmd != "area" && cmd != "export")
         throw TUsageError("unknown command \"" + cmd + "\"");
-    OpenExisting(db, dbName);
+    OpenExisting(db, dbName, true);
     if (cmd == "info") {
         std::string text;
         db.ReadSystemInformation(text);

@@ -1,8 +1,8 @@
 #!/bin/sh
 # Smoke test of pyxgeo on the shipped data: create, import, query, export;
 # then round trips of every kind of item through CSV and GeoJSON, names that
-# cannot be stored unchanged, malformed input and boxes across the 180th
-# meridian.
+# cannot be stored unchanged, malformed input, boxes across the 180th
+# meridian and read commands while an import has the database open.
 # Arguments: the pyxgeo program and the examples/data folder.
 set -eu
 PYXGEO="$1"
@@ -199,11 +199,41 @@ EOF
 
 # ---- Boxes across the 180th meridian -------------------------------------------
 # WEST > EAST is passed on, not rejected or swapped: the box -20..20,
-# 170..-170 may find the towns at 175 and -175, never those at 0 or at 30 N.
-printf 'name,lat,lon\nEast,0,175\nWest,0,-175\nMiddle,0,0\nNorth,30,175\n' >"$TMP/dl.csv"
+# 170..-170 covers 170..180 and -180..-170, its edges included.
+printf 'name,lat,lon\nEast,0,175\nWest,0,-175\nMiddle,0,0\nNorth,30,175\nEdge,20,170\nOutside,0,169.9\n' \
+    >"$TMP/dl.csv"
 "$PYXGEO" create "$TMP/dl" >/dev/null
 "$PYXGEO" import "$TMP/dl" "$TMP/dl.csv" >/dev/null
 "$PYXGEO" area "$TMP/dl" -20 20 170 -170 >"$TMP/log" 2>"$TMP/err" || fail "area across the meridian failed"
 [ ! -s "$TMP/err" ] || fail "area across the meridian: $(cat "$TMP/err")"
-! grep -v -e '^1,Town,East,' -e '^2,Town,West,' "$TMP/log" || fail "area across the meridian: wrong items"
+[ "$(cut -d, -f3 "$TMP/log" | tr '\n' ' ')" = "East West Edge " ] || fail "area across the meridian: $(cat "$TMP/log")"
+
+# ---- Readers beside a writer ------------------------------------------------------
+# An import opens the database before it reads its file; reading from a pipe
+# keeps it open for writing until the pipe is closed. Meanwhile the read
+# commands work and a second import is refused.
+W="$TMP/w"
+"$PYXGEO" create "$W" >/dev/null
+"$PYXGEO" import "$W" "$TMP/dl.csv" >/dev/null
+mkfifo "$TMP/pipe.csv"
+exec 3<>"$TMP/pipe.csv" # held open, so that the import reads until it is closed
+"$PYXGEO" import "$W" "$TMP/pipe.csv" >"$TMP/wlog" 2>&1 3>&- &
+WRITER=$!
+TRIES=0
+until ls -l "/proc/$WRITER/fd" 2>/dev/null | grep -q "pipe.csv"; do
+    [ ! -s "$TMP/wlog" ] || { cat "$TMP/wlog" >&2; fail "the import beside the readers failed"; }
+    TRIES=$((TRIES + 1))
+    [ "$TRIES" -lt 100 ] || fail "the import did not open its file"
+    sleep 0.1
+done
+"$PYXGEO" info "$W" | grep -q "entries: 6" || fail "info beside a writer"
+"$PYXGEO" find "$W" East | grep -q "^1,Town,East," || fail "find beside a writer"
+"$PYXGEO" area "$W" -1 1 174 176 | grep -q "^1,Town,East," || fail "area beside a writer"
+"$PYXGEO" get "$W" 2 | grep -q "^2,Town,West," || fail "get beside a writer"
+"$PYXGEO" export "$W" "$TMP/w.csv" && grep -q "^Edge,Town,20,170," "$TMP/w.csv" || fail "export beside a writer"
+! "$PYXGEO" import "$W" "$TMP/dl.csv" >/dev/null 2>&1 || fail "a second writer was let in"
+printf 'name,lat,lon\nLate,1,1\n' >&3
+exec 3>&-
+wait "$WRITER" || { cat "$TMP/wlog" >&2; fail "the import beside the readers failed"; }
+"$PYXGEO" info "$W" | grep -q "entries: 7" || fail "the import beside the readers stored nothing"
 echo "pyxgeo smoke: ok"
