@@ -702,35 +702,33 @@ void TSdlHost::ClipboardFromDesktop()
 // The backend lives until it is stopped; it is never destroyed during static
 // destruction, where the forms and the clipboard may already be gone.
 TSdlHost* host = nullptr;
-std::string lastError;
 
 } // namespace
 
-bool WindowBackendBuiltIn() noexcept { return true; }
+} // namespace vcl
 
-bool StartWindowBackend(const TWindowBackendOptions& Options)
+// The module's entry points, found by the platform layer when a program
+// starts the backend (WindowBackend.cpp).
+extern "C" __attribute__((visibility("default"))) bool PyxWindowBackendStart(
+    const vcl::TWindowBackendOptions& Options, std::string& Error)
 {
+    using namespace vcl;
     if (host) return true;
     auto h = std::make_unique<TSdlHost>();
     if (!h->Start(Options)) {
-        lastError = h->Error();
+        Error = h->Error();
         return false;
     }
-    lastError.clear();
+    Error.clear();
     host = h.release();
     return true;
 }
 
-void StopWindowBackend()
+extern "C" __attribute__((visibility("default"))) void PyxWindowBackendStop()
 {
+    using namespace vcl;
     if (!host) return;
     host->Stop();
     delete host;
     host = nullptr;
 }
-
-bool WindowBackendActive() noexcept { return host != nullptr; }
-
-const std::string& WindowBackendError() noexcept { return lastError; }
-
-} // namespace vcl
