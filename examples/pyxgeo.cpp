@@ -47,6 +47,7 @@
 #include <iostream>
 #include <map>
 #include <string>
+#include <sstream>
 #include <string_view>
 #include <type_traits>
 #include <vector>
@@ -558,6 +559,9 @@ void OpenExisting(TGeoDB& db, const std::string& name, bool readOnly)
     if (!probe) throw std::runtime_error("no database \"" + name + "\" (create it first)");
     db.SetReadOnly(readOnly);
     db.SetDBName(name);
+    // What the opening repaired after an interrupted change is said once.
+    std::istringstream report(db.GetRecoveryReport());
+    for (std::string line; std::getline(report, line);) std::cerr << "pyxgeo: " << name << ": " << line << "\n";
 }
 
 int Run(const std::vector<std::string>& a)

@@ -451,7 +451,8 @@ void TGeoDB::Open(const std::string& Name)
         L.PartialBytes = L.SumBytes % SumRecSize;
         if (L.SumBytes / SumRecSize > std::numeric_limits<int32_t>::max()) throw corrupt("too many entries");
         int64_t n = L.SumBytes / SumRecSize;
-        L.Sum.reserve(static_cast<size_t>(n));
+        // Room to grow, so that the first additions do not move every record.
+        L.Sum.reserve(static_cast<size_t>(n + n / 4 + 64));
         ReadRecords(sumFd.Get(), path[fSum], n, SumRecSize, 0, [&](const uint8_t* p) { L.Sum.push_back(DecodeGdbData(p)); });
 
         // Header; a data file is made only for a database without entries.
@@ -844,9 +845,11 @@ void TGeoDB::SaveUnsavedIndexes()
         if (unsaved_[static_cast<size_t>(i)]) SaveIndex(i);
 }
 
-// Before the first change after a checkpoint, the identifier index is
-// replaced by a header that says the index files are out of date, so that
-// neither a reader nor a later opening trusts them.
+// Before the first change after a checkpoint, the header of the identifier
+// index is overwritten in place by one that says the index files are out of
+// date, so that neither a reader nor a later opening trusts them. The records
+// after it stay as they are: a reader that mapped the file keeps reading the
+// checkpoint it opened on (a later checkpoint replaces the file).
 void TGeoDB::MarkIndexesDirty()
 {
     if (!ixCleanOnDisk_) return;
@@ -854,8 +857,15 @@ void TGeoDB::MarkIndexesDirty()
     TIxHeader h;
     h.Which = 0;
     h.Clean = false;
+    h.Entries = static_cast<uint64_t>(GetNumEntries());
     EncodeIxHeader(h, bytes.data());
-    ReplaceFile(FilePath(0), bytes, true);
+    const std::string path = FilePath(0);
+    if (TFd f = OpenExisting(path, O_WRONLY)) {
+        IoWrite(f.Get(), bytes.data(), IxHeaderSize, 0, path);
+        IoSync(f.Get(), path);
+    } else {
+        ReplaceFile(path, bytes, true);
+    }
     ixCleanOnDisk_ = false;
     unsaved_[0] = true;
 }
@@ -943,11 +953,15 @@ void TGeoDB::ReadSystemInformation(std::string& Text) const
         return;
     }
     const bool fromCheckpoint = view_ && sum_.empty();
-    Materialize();
     std::array<int64_t, 9> perKind{};
-    for (const TgdbData& d : sum_) ++perKind[std::min<size_t>(d.Kind, gitUndefined)];
+    if (fromCheckpoint) {
+        for (uint64_t e = 0; e < view_->N; ++e)
+            ++perKind[std::min<size_t>(view_->Sums[e * SumRecSize + 108], gitUndefined)];
+    } else {
+        for (const TgdbData& d : sum_) ++perKind[std::min<size_t>(d.Kind, gitUndefined)];
+    }
     Text = "database: " + base_ + "\n";
-    Text += "entries: " + std::to_string(sum_.size()) + "\n";
+    Text += "entries: " + std::to_string(GetNumEntries()) + "\n";
     for (size_t k = 0; k < perKind.size(); ++k)
         if (perKind[k] > 0) Text += "  " + std::string(GDB_ITEMNAMES[k]) + ": " + std::to_string(perKind[k]) + "\n";
     Text += "last item identifier: " + std::to_string(header_.LastItemID) + "\n";

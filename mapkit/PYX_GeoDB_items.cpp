@@ -1060,6 +1060,7 @@ int64_t TGeoDB::GarbageCollection()
 
 void TGeoDB::ExportDataDebug(const std::string& FileName)
 {
+    Materialize();
     std::string text;
     ReadSystemInformation(text);
     text += "\nentry\titem\tkind\tname\tlat low\tlat high\tlong low\tlong high\tfile pos\tdata size\tclosed\t"

@@ -198,12 +198,23 @@ int32_t TGeoDB::SearchForItemID(int32_t ItemID) const
 
 int32_t TGeoDB::SearchData(const TgdbName& Name, TgdbItem Kind, int32_t StartEntry, uint8_t Mode) const
 {
-    Materialize();
     const std::string want = Upper(TrimSpaces(Name));
+    const bool view = view_ && sum_.empty();
     for (int32_t e = std::max(StartEntry, 1); e <= GetNumEntries(); ++e) {
-        const TgdbData& d = sum_[static_cast<size_t>(e - 1)];
-        if (Kind != gitUndefined && d.Kind != Kind) continue;
-        const std::string name = Upper(TrimSpaces(d.Name));
+        // A reader's view is read in place: the kind, then the name.
+        TgdbItem kind;
+        std::string_view raw;
+        if (view) {
+            const uint8_t* r = view_->Sums + static_cast<uint64_t>(e - 1) * SumRecSize;
+            kind = static_cast<TgdbItem>(r[108]);
+            raw = std::string_view(reinterpret_cast<const char*>(r + 5), std::min<size_t>(r[4], GdbNameRoom));
+        } else {
+            const TgdbData& d = sum_[static_cast<size_t>(e - 1)];
+            kind = d.Kind;
+            raw = d.Name;
+        }
+        if (Kind != gitUndefined && kind != Kind) continue;
+        const std::string name = Upper(TrimSpaces(raw));
         bool hit;
         switch (Mode) {
         case 1: hit = name.compare(0, want.size(), want) == 0; break;
