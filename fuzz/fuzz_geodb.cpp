@@ -1,12 +1,16 @@
 // Geographic database from fuzzed files: the input holds the seven files of a
-// database (a 4-byte little-endian length for each, the summary, the data
-// file and the five indexes, then their bytes; a length with the top bit set
-// leaves the file out), followed by bytes that choose the searches. The
-// files are written into a scratch folder, the database is opened, searched,
-// read back, changed and compacted. Errors must be exceptions of the library.
+// database and its journal (a 4-byte little-endian length for each, the
+// summary, the data file, the five indexes and the journal, then their bytes;
+// a length with the top bit set leaves the file out), followed by bytes that
+// choose how it is opened (for writing or for reading), the searches and the
+// write that is made to fail. The files are written into a scratch folder,
+// the database is opened, searched, read back, changed and compacted. Errors
+// must be exceptions of the library, and a database that opened must open
+// again after the changes, whatever write failed.
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
@@ -15,10 +19,12 @@
 #include <vector>
 
 #include "mapkit/PYX_GeoDB.h"
+#include "mapkit/internal/GeoDBFormat.h"
 
 namespace {
 
-const char* const Exts[7] = {".pyxgds", ".pyxgdd", ".pyxgi0", ".pyxgi1", ".pyxgi2", ".pyxgi3", ".pyxgi4"};
+const char* const Exts[8] = {".pyxgds", ".pyxgdd", ".pyxgi0", ".pyxgi1",
+                             ".pyxgi2", ".pyxgi3", ".pyxgi4", ".pyxgj"};
 
 // The scratch folder, removed when the program ends.
 struct TFolder {
@@ -70,9 +76,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size)
     const std::string& dir = Folder();
     for (const auto& e : std::filesystem::directory_iterator(dir)) std::filesystem::remove_all(e.path());
     TReader in{Data, Size};
-    uint32_t len[7];
+    uint32_t len[8];
     for (auto& l : len) l = in.U32();
-    for (int f = 0; f < 7; ++f) {
+    for (int f = 0; f < 8; ++f) {
         if (len[f] & 0x80000000u) continue;
         const size_t take = std::min<size_t>(len[f], in.n);
         std::ofstream(dir + "db" + Exts[f], std::ios::binary).write(reinterpret_cast<const char*>(in.p), std::streamsize(take));
@@ -80,8 +86,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size)
         in.n -= take;
     }
 
+    using PYX_GeoDB::detail::SetIoFault;
+    using PYX_GeoDB::detail::TFaultMode;
+    const uint8_t how = in.Byte();
+    const bool reader = how & 1;
+    // The write that fails: none, or the Nth of the changes below.
+    const int64_t failAt = (how >> 1) & 31;
+    const TFaultMode mode = how & 0x40 ? TFaultMode::FailAll : TFaultMode::Fail;
+    SetIoFault(0, TFaultMode::Fail);
+
     TGeoDB db(nullptr);
     db.SetName("Fuzz");
+    db.SetReadOnly(reader);
     try {
         db.SetDBName(dir + "db");
     } catch (const vcl::Exception&) {
@@ -94,6 +110,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size)
             const float s = in.Coord(90), w = in.Coord(180);
             const float size = float(in.Byte()) / 8.0f;
             db.SearchArea(s, s + size, w, w + size, found, TgdbItem(in.Byte() % 9));
+            // Across the 180th meridian: what meets either side.
+            std::vector<int32_t> across, east, west;
+            db.SearchArea(s, s + size, w + size, w, across);
+            db.SearchArea(s, s + size, w + size, 1e30, east);
+            db.SearchArea(s, s + size, -1e30, w, west);
+            east.insert(east.end(), west.begin(), west.end());
+            std::sort(east.begin(), east.end());
+            east.erase(std::unique(east.begin(), east.end()), east.end());
+            if (size > 0 && across != east) std::abort();
             db.GetClosestLatLowIx(s);
             db.GetClosestLongHighIx(w);
             db.SearchForItemID(int32_t(in.Byte()));
@@ -107,7 +132,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size)
             db.RetrievePolygon(e, poly);
             db.RetrieveBLOB(e, meta, stream);
         }
+        if (reader) {
+            // Nothing can be written through a reader.
+            bool refused = false;
+            try {
+                db.AddTown("t", 0, 0, {0, 0}, 0, 0, 0);
+            } catch (const EPYXGeoDBError&) {
+                refused = true;
+            }
+            if (!refused) std::abort();
+            return 0;
+        }
         if (in.Byte() & 1) {
+            SetIoFault(failAt, mode);
             db.AddTown("t", 0, 0, {in.Coord(90), in.Coord(180)}, 0, 0, 0);
             db.AddRiver("r", {{in.Coord(90), in.Coord(180)}, {in.Coord(90), in.Coord(180)}}, 0, 0, 0, 0, 0, 0, 0, 0,
                         0);
@@ -128,9 +165,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size)
             return 0;
         }
     } catch (const vcl::Exception&) {
-        return 0;
+        if (failAt == 0) return 0;
     }
-    // What the component wrote itself must open again.
+    SetIoFault(0, TFaultMode::Fail);
+    db.SetReadOnly(false);
+    try {
+        db.Close();
+    } catch (const vcl::Exception&) {
+    }
+    // What the component wrote itself must open again, also after a failed write.
     try {
         db.SetDBName(dir + "db");
     } catch (const EPYXGeoDBError&) {
