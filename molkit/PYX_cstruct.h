@@ -327,7 +327,8 @@ public:
     // Readers of MDL molfiles (name line, two header lines, connection table),
     // bare MDL connection tables (from the counts line), SD records and the
     // two plain-text formats marked "/CONTAB" and "/CTABG". None closes or
-    // rewinds its input, so successive calls read successive records. All
+    // rewinds its input, so successive calls read successive records. Lines
+    // may end in LF, CR LF or a lone CR, also mixed within one input. All
     // return true only for a complete read; they never throw on bad input.
     // The MDL readers normalise the case of element symbols ("CL" is
     // chlorine), read D and T as hydrogen 2 and 3, and apply the "M  CHG"

@@ -14,6 +14,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <span>
 #include <string_view>
 
 #include "corekit/PYX_streams.h"
@@ -114,14 +115,56 @@ struct FileLines {
     }
 };
 
-// Lines of a byte stream, ended by LF (a CR before it is dropped).
+// Lines of a byte stream, ended by LF, CR LF or a lone CR (as the text file
+// reads them). Control bytes other than the tab are dropped. At the end of
+// the stream, Next is false unless some text was left.
 struct StreamLines {
     vcl::TStream& S;
+    static void Append(std::string& line, const uint8_t* p, std::size_t n)
+    {
+        const auto kept = [](uint8_t c) { return c >= 32 || c == '\t'; };
+        if (std::all_of(p, p + n, kept)) {
+            line.append(reinterpret_cast<const char*>(p), n);
+            return;
+        }
+        for (std::size_t i = 0; i < n; ++i)
+            if (kept(p[i])) line += static_cast<char>(p[i]);
+    }
     bool Next(std::string& line)
     {
-        bool eos = false;
-        line = PYX_streams::ReadLnStream(S, eos, 0);
-        return !eos || !line.empty();
+        line.clear();
+        if (!S.CanPeek()) {
+            for (;;) {
+                const int c = S.ReadByte();
+                if (c < 0) return !line.empty();
+                if (c == '\n') return true;
+                if (c == '\r') {
+                    const int d = S.ReadByte();
+                    if (d >= 0 && d != '\n') S.Seek(-1, vcl::soCurrent);
+                    return true;
+                }
+                const auto b = static_cast<uint8_t>(c);
+                Append(line, &b, 1);
+            }
+        }
+        for (;;) {
+            const std::span<const uint8_t> v = S.Peek();
+            if (v.empty()) return !line.empty();
+            std::size_t i = 0;
+            while (i < v.size() && v[i] != '\n' && v[i] != '\r') ++i;
+            Append(line, v.data(), i);
+            if (i == v.size()) {
+                S.Advance(static_cast<int64_t>(i));
+                continue;
+            }
+            const bool cr = v[i] == '\r';
+            S.Advance(static_cast<int64_t>(i) + 1);
+            if (cr) {
+                const std::span<const uint8_t> w = S.Peek();
+                if (!w.empty() && w[0] == '\n') S.Advance(1);
+            }
+            return true;
+        }
     }
     bool NextPropertyLine(std::string& line)
     {

@@ -380,6 +380,104 @@ TEST(CStructFiles, SDRecordsStayInStep)
     }
 }
 
+namespace {
+
+// Every line end (LF or CR LF) of a text replaced by End.
+std::string WithLineEnds(const std::string& Text, const std::string& End)
+{
+    std::string s;
+    for (std::size_t i = 0; i < Text.size(); ++i) {
+        if (Text[i] == '\n') s += End;
+        else if (Text[i] != '\r' || i + 1 == Text.size() || Text[i + 1] != '\n') s += Text[i];
+    }
+    return s;
+}
+
+// What a reader made of each record: status, name, atoms, bonds at atom 1,
+// charge of the last atom and the data items.
+std::string Summary(const TCTab& t, const TSDDataItems& items)
+{
+    std::string s = std::to_string(static_cast<int>(t.GetReadStatus())) + "|" + t.GetStrucName() + "|" +
+                    std::to_string(t.GetNumAtoms()) + "|" + std::to_string(t.GetNBonds(1)) + "|" +
+                    std::to_string(t.GetCharge(t.GetNumAtoms())) + "|" + t.GetCASNr();
+    for (const TSDDataItem& d : items) s += "|" + d.Name + "=" + d.Value;
+    return s;
+}
+
+// Reads Text to its end with one reader; one summary per call.
+std::vector<std::string> ReadAll(const std::string& Text, const std::string& Reader)
+{
+    std::vector<std::string> out;
+    TCTab t;
+    TPropArray props;
+    TSDDataItems items;
+    TempFile f(Text);
+    vcl::TTextFile F(f.Path());
+    F.Reset();
+    vcl::TStringStream S(Text);
+    vcl::TFileStream FS(f.Path(), vcl::fmOpenRead);
+    for (int i = 0; i < 20; ++i) {
+        items.clear();
+        if (Reader == "sd file") t.ReadFromMDLSDFile(F, props, &items);
+        else if (Reader == "sd stream") t.ReadFromMDLSDStream(S, props, &items);
+        else if (Reader == "sd file stream") t.ReadFromMDLSDStream(FS, props, &items);
+        else if (Reader == "mol file") t.ReadFromMDLMolFile(F);
+        else if (Reader == "mol stream") t.ReadFromMDLMolStream(S);
+        else if (Reader == "contab file") t.ReadFromClearTextFile(F);
+        out.push_back(Summary(t, items));
+        if (t.GetReadStatus() == rsEndOfFile) break;
+    }
+    return out;
+}
+
+} // namespace
+
+TEST(CStructFiles, EveryReaderTakesEveryLineEnd)
+{
+    // Old Macintosh files end their lines with a lone CR, Windows files with
+    // CR LF; each reader must see the same records as in the LF file. The
+    // molfiles end in property lines, the plain-text format is read by
+    // whitespace tokens across lines.
+    const std::string mols = std::string(Ethanol) + OneAtom("N   0  3", "M  CHG  1   1   1\n");
+    const std::string contab = "/CONTAB\n5 2\n methanol\n1 6 12 0 0 1.5 -2.25 0\n1 2 1\n"
+                               "2 8 16 0 0 2.5 -2.25 0\n1 1 1\n/CONTAB\n3 1\n neon\n1 10 20 0 0 0 0 0\n0\n";
+    struct Case {
+        std::string reader;
+        const std::string* text;
+        std::size_t records; // calls until the end of the input is reported
+    };
+    const std::vector<Case> cases = {
+        {"sd file", &SDFixture, 5},   {"sd stream", &SDFixture, 5}, {"sd file stream", &SDFixture, 5},
+        {"mol file", &mols, 3},       {"mol stream", &mols, 3},     {"contab file", &contab, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.reader);
+        const std::vector<std::string> lf = ReadAll(*c.text, c.reader);
+        ASSERT_EQ(lf.size(), c.records);
+        for (const char* end : {"\r\n", "\r"}) {
+            SCOPED_TRACE(end[1] ? "CR LF" : "CR");
+            EXPECT_EQ(ReadAll(WithLineEnds(*c.text, end), c.reader), lf);
+        }
+    }
+    // The ends may also be mixed within one input.
+    const std::string mixed = WithLineEnds(std::string(Ethanol).substr(0, 20), "\r") +
+                              WithLineEnds(std::string(Ethanol).substr(20), "\r\n");
+    EXPECT_EQ(ReadAll(mixed, "mol stream"), ReadAll(Ethanol, "mol stream"));
+
+    // A CR LF split between two fills of a file stream's buffer is one line
+    // end: the CR after the second record's name is the buffer's last byte.
+    std::string big = WithLineEnds(std::string(Ethanol) + "> <NOTE>\n", "\r\n");
+    const std::string tail = "\r\n\r\n$$$$\r\nsecond";
+    big += std::string(static_cast<std::size_t>(vcl::TFileStream::BufferSize) - 1 - big.size() - tail.size(), 'x');
+    big += tail;
+    ASSERT_EQ(big.size(), static_cast<std::size_t>(vcl::TFileStream::BufferSize) - 1);
+    big += WithLineEnds("\n\n\n  1  0  0  0  0  0  0  0  0  0999 V2000\n"
+                        "    0.0000    0.0000    0.0000 O   0  0\nM  END\n$$$$\n", "\r\n");
+    const std::vector<std::string> got = ReadAll(big, "sd file stream");
+    ASSERT_EQ(got.size(), 3u);
+    EXPECT_EQ(got[1], "0|second|1|0|0|0-00-0");
+}
+
 TEST(CStructFiles, SDPropertyArrayHoldsTwentyItems)
 {
     std::string s = Ethanol;
