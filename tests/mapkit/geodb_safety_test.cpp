@@ -544,9 +544,11 @@ TEST_F(GeoDBSafetyTest, ReadersInOtherProcessesNeverSeeHalfAnItem)
                              0, 0, 0, 0, 0, 0);
         }
     }
-    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(1500);
+    const auto start = std::chrono::steady_clock::now();
     int readers = 0;
-    while (std::chrono::steady_clock::now() < until) {
+    for (;;) {
+        const auto spent = std::chrono::steady_clock::now() - start;
+        if ((spent > std::chrono::milliseconds(1500) && readers >= 3) || spent > std::chrono::seconds(20)) break;
         auto r = NewDB(true);
         try {
             r->SetDBName(P("db"));
