@@ -127,7 +127,7 @@ inline constexpr int32_t fcOK = 0;
 inline constexpr int32_t fcSourceError = -1;  // the source is no regular file or cannot be opened
 inline constexpr int32_t fcDestError = -2;    // the destination cannot be written, or is the source itself
 inline constexpr int32_t fcWriteError = -3;
-inline constexpr int32_t fcReadError = -4;
+inline constexpr int32_t fcReadError = -4;    // reading failed, or the source changed size during the copy
 inline constexpr int32_t fcAborted = -5;      // AbortAnyFileCopying was called during the copy
 
 // Copies Source to Dest (a file name, or a directory that receives the
@@ -138,7 +138,12 @@ inline constexpr int32_t fcAborted = -5;      // AbortAnyFileCopying was called 
 // with KeepAttributes, its permissions with owner-write added. Feedback gets
 // (0, size) first, (bytes before the block, size) before every block and
 // (bytes copied, size) at the end. A source that cannot be opened raises
-// vcl::EInOutError.
+// vcl::EInOutError; one that is no regular file (a pipe, a device, a folder)
+// gives fcSourceError at once, without waiting for a writer or reading from
+// it. The copy must hold as many bytes as the source had when it was opened:
+// a source that shrinks or grows meanwhile gives fcReadError (files whose
+// size the system reports as 0 while they have content, as in /proc, are
+// refused this way too).
 int32_t FileCopyFeedBk(const std::string& Source, const std::string& Dest, bool KeepAttributes,
                        const TFileCopyFeedback& Feedback = nullptr);
 // Sets the abort flag; the running copy stops after its current block.

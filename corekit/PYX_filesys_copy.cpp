@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <filesystem>
@@ -122,10 +123,14 @@ private:
 int32_t CopyOne(const std::string& Source, const std::string& SourceShown, const std::string& Dest,
                 bool KeepAttributes, const TFileCopyFeedback& Feedback)
 {
-    Fd in(::open(Source.c_str(), O_RDONLY | O_CLOEXEC));
+    // Opened without blocking: opening a pipe that has no writer would wait
+    // for one for ever. What is no regular file is refused before any read.
+    Fd in(::open(Source.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
     if (in.Get() < 0) detail::RaiseIO("Cannot open file", SourceShown, errno);
     struct stat sst;
     if (::fstat(in.Get(), &sst) != 0 || !S_ISREG(sst.st_mode)) return fcSourceError;
+    const int flags = ::fcntl(in.Get(), F_GETFL);
+    if (flags < 0 || ::fcntl(in.Get(), F_SETFL, flags & ~O_NONBLOCK) != 0) return fcSourceError;
     const int64_t size = sst.st_size;
     if (Feedback) Feedback(0, size);
 
@@ -158,18 +163,23 @@ int32_t CopyOne(const std::string& Source, const std::string& SourceShown, const
     BlockMover mover(in.Get(), out.Get());
     for (;;) {
         if (Feedback) Feedback(done, size);
-        const int64_t n = mover.Move(kBlock);
+        // One byte more than the size asks whether the source grew.
+        const int64_t want = std::min(kBlock, size + 1 - done);
+        const int64_t n = mover.Move(want);
         if (n < 0) {
             code = static_cast<int32_t>(n);
             break;
         }
         done += n;
-        if (n < kBlock) break; // the end of the source: the copy is complete
+        if (n < want || done > size) break; // the end of the source, or more than it had
         if (gAbort.load()) {
             code = fcAborted;
             break;
         }
     }
+    // A source that shrank or grew while it was copied gave something that
+    // is not a copy of the file as it was, nor as it is.
+    if (code == fcOK && done != size) code = fcReadError;
 
     if (code == fcOK) {
         const struct timespec times[2] = {{0, UTIME_OMIT}, sst.st_mtim};

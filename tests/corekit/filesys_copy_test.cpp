@@ -6,6 +6,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <future>
 #include <set>
 #include <string>
 #include <utility>
@@ -151,6 +153,59 @@ TEST_F(FileSysCopy, AbortReportsItselfAndLeavesNoPartialFile)
     AbortAnyFileCopying();
     EXPECT_EQ(FileCopyFeedBk(P("src.bin"), P("dst.bin"), false), fcOK);
     EXPECT_EQ(Read("dst.bin"), data);
+}
+
+TEST_F(FileSysCopy, AFifoWithoutWriterIsRefusedAtOnce)
+{
+    ASSERT_EQ(::mkfifo(P("pipe").c_str(), 0600), 0);
+    Write("dst.txt", "keep me");
+    auto copy = std::async(std::launch::async, [&] { return FileCopyFeedBk(P("pipe"), P("dst.txt"), false); });
+    const bool returned = copy.wait_for(std::chrono::seconds(5)) == std::future_status::ready;
+    if (!returned) {
+        // Release a copy stuck in opening the pipe, so that the test ends.
+        const int w = ::open(P("pipe").c_str(), O_WRONLY | O_NONBLOCK);
+        if (w >= 0) ::close(w);
+    }
+    EXPECT_TRUE(returned) << "the copy waited for a writer";
+    EXPECT_EQ(copy.get(), fcSourceError);
+    EXPECT_EQ(Read("dst.txt"), "keep me");
+    EXPECT_EQ(Names(), (std::set<std::string>{"pipe", "dst.txt"}));
+}
+
+TEST_F(FileSysCopy, ASourceThatChangesSizeDuringTheCopyIsRefused)
+{
+    // The source is cut or grown when the copy reports its start, after the
+    // size was taken; the copy must not pass off a different file as a copy.
+    struct Case {
+        const char* name;
+        int64_t size, changedTo;
+    };
+    const Case cases[] = {
+        {"cut to nothing", 100000, 0},
+        {"cut in the middle of a block", 3 * 1024 * 1024 + 17, 1024 * 1024 + 5},
+        {"grown", 4000, 9000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Write("src.bin", Pattern(static_cast<std::size_t>(c.size)));
+        Write("dst.bin", "old content");
+        std::vector<std::pair<int64_t, int64_t>> calls;
+        const int32_t r = FileCopyFeedBk(P("src.bin"), P("dst.bin"), false, [&](int64_t done, int64_t size) {
+            if (calls.empty()) {
+                if (c.changedTo < c.size)
+                    EXPECT_EQ(::truncate(P("src.bin").c_str(), c.changedTo), 0);
+                else
+                    Write("src.bin", Pattern(static_cast<std::size_t>(c.changedTo)));
+            }
+            calls.emplace_back(done, size);
+        });
+        EXPECT_EQ(r, fcReadError);
+        const std::string kept = Read("dst.bin");
+        EXPECT_TRUE(kept == "old content") << "the destination holds " << kept.size() << " bytes";
+        EXPECT_EQ(Names(), (std::set<std::string>{"src.bin", "dst.bin"}));
+        ASSERT_FALSE(calls.empty());
+        EXPECT_EQ(calls.back().second, c.size);
+    }
 }
 
 TEST_F(FileSysCopy, SizesBeyond32BitsReachTheCallback)
