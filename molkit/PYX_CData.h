@@ -37,6 +37,11 @@ int AtomicNumber(std::string_view Symb) noexcept;
 int IntAtWeight(int AtNum) noexcept;
 // Exact mass of that isotope in u; 0.0 if out of range.
 Extended ExactAtWeight(int AtNum) noexcept;
+// Atomic mass in u of the nuclide with this mass number ("13" for carbon-13),
+// for weighing isotope-labelled atoms. The isotope listed for the element
+// gives ExactAtWeight; 0.0 for an atomic number out of range or a nuclide the
+// table does not know (it holds 3026 nuclides, hydrogen-1 to lawrencium-266).
+Extended IsotopeMass(int AtNum, int MassNumber) noexcept;
 // Chemical (standard) atomic weight; 0.0 if out of range or the element has none.
 double ChemAtWeight(int AtNum) noexcept;
 // Van der Waals radius in ångström; 0.0 above element 53 or where none is stored.

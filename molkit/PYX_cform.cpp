@@ -376,6 +376,18 @@ Extended TMolFormModel::ExactMolWgt() const noexcept
     return sum;
 }
 
+Extended TMolFormModel::IsotopeExactMolWgt() const noexcept
+{
+    Extended sum = 0.0L;
+    for (int i = 0; i < numAtoms_; ++i) {
+        const int z = atNum_[i], m = atWgt_[i];
+        Extended mass = m == 0 ? PYX_CData::ExactAtWeight(z) : PYX_CData::IsotopeMass(z, m);
+        if (mass == 0.0L) mass = m;
+        sum += mass * atCnt_[i];
+    }
+    return sum;
+}
+
 int64_t TMolFormModel::NominalMolWgt() const noexcept
 {
     int64_t sum = 0;

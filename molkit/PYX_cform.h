@@ -98,6 +98,12 @@ public:
     Extended ChemMolWgt() const noexcept;
     Extended ExactMolWgt() const noexcept;
     int64_t NominalMolWgt() const noexcept;
+    // The exact weight with every entry weighed as its own isotope: entries of
+    // the isotope the element table lists (and mass number 0) weigh as in
+    // ExactMolWgt, labelled ones by their nuclide masses (PYX_CData::
+    // IsotopeMass), so CD3OD weighs 36.05 and 13C6H6 84.07. A nuclide the
+    // element data does not know weighs its mass number.
+    Extended IsotopeExactMolWgt() const noexcept;
     // 0 same composition, 1 this holds at least as much of everything,
     // 2 the other does, -1 neither, -2 either formula is empty. Entries are
     // told apart by atomic number and mass number.

@@ -82,6 +82,36 @@ TEST(CDataMasses, ExactlyTheTwentyElementsWithoutStandardWeightHaveNone)
     }
 }
 
+TEST(CDataMasses, NuclideMasses)
+{
+    struct Case {
+        int z, m;
+        double mass; // 0: not known
+    };
+    const Case cases[] = {
+        {6, 13, 13.00335484},  {1, 2, 2.014101778},    {1, 3, 3.016049278},  {7, 15, 15.0001089},
+        {8, 18, 17.999161},    {17, 37, 36.96590259},  {53, 131, 130.9061246}, {43, 99, 98.9062547},
+        {92, 235, 235.0439299}, {103, 266, 266.11931},
+        // Unknown nuclides and elements.
+        {6, 2, 0.0}, {6, 500, 0.0}, {1, 8, 0.0}, {0, 1, 0.0}, {104, 260, 0.0}, {-1, 12, 0.0},
+    };
+    for (const Case& c : cases) EXPECT_NEAR(static_cast<double>(IsotopeMass(c.z, c.m)), c.mass, 1e-9) << c.z << " " << c.m;
+    for (int z = 1; z <= MaxAtomicNumber; ++z) {
+        // The listed isotope weighs exactly as the element table says, and
+        // every known nuclide lies close to its mass number (a table shifted
+        // by one place would be off by one whole unit).
+        EXPECT_EQ(IsotopeMass(z, IntAtWeight(z)), ExactAtWeight(z)) << z;
+        int known = 0;
+        for (int m = 1; m <= 300; ++m) {
+            const double v = static_cast<double>(IsotopeMass(z, m));
+            if (v == 0.0) continue;
+            ++known;
+            EXPECT_NEAR(v, m, 0.15) << z << " " << m;
+        }
+        EXPECT_GE(known, 7) << z;
+    }
+}
+
 TEST(CDataRadii, StoredForSomeElementsUpTo53)
 {
     EXPECT_DOUBLE_EQ(VDWRadius(6), 1.80);

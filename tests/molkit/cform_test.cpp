@@ -218,28 +218,38 @@ TEST(MolFormModel, WeightsOfCommonMolecules)
         double exact;
         double chem;
         int64_t nominal;
+        double isotopic; // 0: the same as exact
     };
     const double H = 1.00797, C = 12.01115, N = 14.0067, O = 15.9994, S = 32.064, Cl = 35.453, Na = 22.9898,
                  Br = 79.909, I = 126.9044, P = 30.9738;
+    // Nuclide masses of the labelled atoms (atomic mass evaluation).
+    const double D = 2.014101778, C13 = 13.003354835, Cl37 = 36.965902602, O18 = 17.999159612;
     const Case cases[] = {
-        {"H2 O", 18.010565, 2 * H + O, 18},
-        {"C6 H12 O6", 180.063388, 6 * C + 12 * H + 6 * O, 180},
-        {"C8 H10 N4 O2", 194.080376, 8 * C + 10 * H + 4 * N + 2 * O, 194},
-        {"C6 H6", 78.046950, 6 * C + 6 * H, 78},
-        {"Na Cl", 57.958622, Na + Cl, 58},
-        {"C2 H6 O", 46.041865, 2 * C + 6 * H + O, 46},
-        {"C H Cl3", 117.914383, C + H + 3 * Cl, 118},
-        {"H2 S O4", 97.967380, 2 * H + S + 4 * O, 98},
-        {"C9 H8 O4", 180.042259, 9 * C + 8 * H + 4 * O, 180},
-        {"C6 H5 Br", 155.957462, 6 * C + 5 * H + Br, 156},
-        {"C H3 I", 141.927947, C + 3 * H + I, 142},
-        {"C18 H15 P", 262.091137, 18 * C + 15 * H + P, 262},
-        // Labelled compounds weigh as the unlabelled ones; only the nominal
-        // weight follows the mass numbers.
-        {"C D Cl3", 117.914383, C + H + 3 * Cl, 119},
-        {"13C6 H12 O6", 180.063388, 6 * C + 12 * H + 6 * O, 186},
-        {"D2 O", 18.010565, 2 * H + O, 20},
-        {"Tc O4", 96.905 + 4 * 15.994915, 4 * O, 161},
+        {"H2 O", 18.010565, 2 * H + O, 18, 0},
+        {"C6 H12 O6", 180.063388, 6 * C + 12 * H + 6 * O, 180, 0},
+        {"C8 H10 N4 O2", 194.080376, 8 * C + 10 * H + 4 * N + 2 * O, 194, 0},
+        {"C6 H6", 78.046950, 6 * C + 6 * H, 78, 0},
+        {"Na Cl", 57.958622, Na + Cl, 58, 0},
+        {"C2 H6 O", 46.041865, 2 * C + 6 * H + O, 46, 0},
+        {"C H Cl3", 117.914383, C + H + 3 * Cl, 118, 0},
+        {"H2 S O4", 97.967380, 2 * H + S + 4 * O, 98, 0},
+        {"C9 H8 O4", 180.042259, 9 * C + 8 * H + 4 * O, 180, 0},
+        {"C6 H5 Br", 155.957462, 6 * C + 5 * H + Br, 156, 0},
+        {"C H3 I", 141.927947, C + 3 * H + I, 142, 0},
+        {"C18 H15 P", 262.091137, 18 * C + 15 * H + P, 262, 0},
+        // Labelled compounds: the chemical and exact weights are those of the
+        // unlabelled ones, the nominal weight follows the mass numbers and the
+        // isotopic exact weight the nuclide masses.
+        {"C D Cl3", 117.914383, C + H + 3 * Cl, 119, 12 + D + 3 * 34.968854},
+        {"13C6 H12 O6", 180.063388, 6 * C + 12 * H + 6 * O, 186, 6 * C13 + 12 * 1.007825 + 6 * 15.994915},
+        {"D2 O", 18.010565, 2 * H + O, 20, 2 * D + 15.994915},
+        {"C D3 O D", 32.026215, C + 4 * H + O, 36, 12 + 4 * D + 15.994915},
+        {"13C6 H6", 78.046950, 6 * C + 6 * H, 84, 6 * C13 + 6 * 1.007825},
+        {"C H3 37Cl", 49.992329, C + 3 * H + Cl, 52, 12 + 3 * 1.007825 + Cl37},
+        {"H2 18O", 18.010565, 2 * H + O, 20, 2 * 1.007825 + O18},
+        {"12C H4", 16.0313, C + 4 * H, 16, 0}, // the listed isotope, labelled
+        {"C H3 300I", 141.927947, C + 3 * H + I, 315, 12 + 3 * 1.007825 + 300}, // unknown nuclide
+        {"Tc O4", 96.905 + 4 * 15.994915, 4 * O, 161, 0},
     };
     for (const Case& c : cases) {
         const TMolFormModel f = Formula(c.text);
@@ -247,11 +257,18 @@ TEST(MolFormModel, WeightsOfCommonMolecules)
         EXPECT_NEAR(static_cast<double>(f.ExactMolWgt()), c.exact, 1e-5) << c.text;
         EXPECT_NEAR(static_cast<double>(f.ChemMolWgt()), c.chem, 1e-9) << c.text;
         EXPECT_EQ(f.NominalMolWgt(), c.nominal) << c.text;
+        EXPECT_NEAR(static_cast<double>(f.IsotopeExactMolWgt()), c.isotopic != 0 ? c.isotopic : c.exact, 1e-5)
+            << c.text;
     }
     TMolFormModel empty;
     empty.Clear();
     EXPECT_EQ(empty.ExactMolWgt(), 0.0L);
+    EXPECT_EQ(empty.IsotopeExactMolWgt(), 0.0L);
     EXPECT_EQ(empty.NominalMolWgt(), 0);
+    // Mass number 0 stands for the listed isotope.
+    TMolFormModel methane;
+    methane.SetFromFormulaRec(Rec({{6, 0, 1}, {1, 1, 4}}));
+    EXPECT_NEAR(static_cast<double>(methane.IsotopeExactMolWgt()), 16.0313, 1e-9);
 }
 
 TEST(MolFormModel, Comparison)
