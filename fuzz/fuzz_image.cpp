@@ -1,6 +1,8 @@
 // The JPEG and PNG readers on arbitrary bytes: each must load the image or
-// raise EInvalidGraphic. Decoded PNG images must survive a write and a second
-// read unchanged.
+// raise EInvalidGraphic, in time that follows the size of the input rather
+// than the size its header declares (the corpus replay runs with a limit per
+// input). Decoded PNG images must survive a write and a second read
+// unchanged.
 #include <cstdint>
 #include <cstdlib>
 
@@ -12,9 +14,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     using namespace vcl;
     TImageFormat format = DetectImageFormat(data, size);
     try {
-        TImageInfo info = ProbeImage(data, size);
-        // Keep single runs small; the readers accept far larger images.
-        if (int64_t(info.Width) * info.Height > (int64_t(1) << 22)) return 0;
+        (void)ProbeImage(data, size);
     } catch (const EInvalidGraphic&) {
     }
     TBitmap b;
@@ -32,7 +32,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     } catch (const EInvalidGraphic&) {
         return 0;
     }
-    if (format == ifPNG && !b.Empty()) {
+    // The round trip only for pictures of moderate size, to keep single runs
+    // short: a few kilobytes of deflate data can hold millions of pixels.
+    if (format == ifPNG && !b.Empty() && int64_t(b.GetWidth()) * b.GetHeight() <= (int64_t(1) << 22)) {
         std::vector<uint8_t> again = EncodePNG(b.Surface());
         TBitmap c;
         LoadPNG(again.data(), again.size(), c);

@@ -5,6 +5,12 @@
 // clear message on bad or unsupported data; a failed load leaves the target
 // bitmap unchanged. File access failures raise EInOutError. Images larger than
 // kMaxImageSide on a side or TBitmap::kMaxPixels in area are refused.
+//
+// The PNG and JPEG readers bound their work by the size of the data: a
+// header that declares far more picture than the data could hold at the
+// format's best compression is refused before decoding, and pixels are kept
+// only as the data yields them, so a bad file costs time and memory in
+// proportion to its own size, not to the picture it claims.
 #pragma once
 
 #include <cstddef>
@@ -51,14 +57,21 @@ using TDataLoadingEvent = std::function<void(TLoadStage Stage, int32_t Percent)>
 
 // JPEG: greyscale, colour and CMYK images become 24-bit RGB. ScaleDenom 2, 4
 // or 8 decodes at that fraction of the size directly from the compressed
-// data (thumbnails); other values count as 1.
+// data (thumbnails); other values count as 1. Refused: arithmetic-coded files
+// (their coder can state a flat picture of any size in a few bytes, so no
+// bound by file size holds), pictures whose smallest component has more
+// 8 x 8 blocks than the file has bits (every block costs at least one), and
+// scan data that ends early or is corrupt (the first such warning of the
+// decoder ends the load). A file that lacks only its end marker loads.
 void LoadJPEG(const uint8_t* Data, size_t Size, TBitmap& Bitmap, int ScaleDenom = 1,
               const TDataLoadingEvent& OnDataLoading = {});
 // Baseline JPEG of a surface at quality 1..100.
 std::vector<uint8_t> EncodeJPEG(const TSurface& Surface, int Quality = 90);
 
-// PNG: every colour type and bit depth; transparency is blended over white.
-// The bitmap becomes pf24bit.
+// PNG: every colour type and bit depth, plain and interlaced; transparency
+// is blended over white. The bitmap becomes pf24bit. Refused before decoding:
+// a picture whose raw rows need more than 1032 bytes per byte of the file
+// (deflate's best ratio).
 void LoadPNG(const uint8_t* Data, size_t Size, TBitmap& Bitmap);
 std::vector<uint8_t> EncodePNG(const TSurface& Surface);
 void SavePNGFile(const std::string& FileName, const TSurface& Surface);

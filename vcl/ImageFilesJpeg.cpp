@@ -2,12 +2,24 @@
 // that must not return; ours jumps back to the decoding routine, which then
 // raises EInvalidGraphic. Every C++ object lives in a context owned by the
 // caller, so the jump never skips a destructor.
+//
+// The work a file can cause is bounded by its size. Every 8 x 8 block of a
+// component that a scan codes costs at least one bit (a Huffman code for its
+// DC value is never shorter), and at least one component must be coded, so a
+// header that declares more blocks in its smallest component than the file
+// has bits is refused before decoding. Arithmetic coding has no such floor
+// (a flat picture of any size fits in a few bytes) and is refused. Data that
+// ends inside a scan, or that is corrupt, stops the decoding at the library's
+// first warning about it, instead of producing the rest of the picture from
+// nothing. Rows are kept as they are decoded, so a failure costs only them.
+#include <algorithm>
 #include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 #include <jpeglib.h>
+#include <jerror.h>
 
 #include "vcl/Graphics.h"
 #include "vcl/ImageFiles.h"
@@ -33,8 +45,54 @@ void OnJpegError(j_common_ptr c)
     std::longjmp(e->jump, 1);
 }
 
-// Warnings (for example extraneous bytes) are not fatal: the image decodes.
-void OnJpegMessage(j_common_ptr, int) {}
+// Warnings about the entropy-coded data end the decoding like errors: what
+// follows them would be made up. Others (extraneous bytes between markers, a
+// missing end marker after complete scans, unknown JFIF versions) are not
+// fatal: the image decodes.
+bool IsFatalWarning(int code)
+{
+    switch (code) {
+    case JWRN_HIT_MARKER:        // premature end of data segment
+    case JWRN_HUFF_BAD_CODE:
+    case JWRN_ARITH_BAD_CODE:
+    case JWRN_MUST_RESYNC:       // a marker where a restart marker belongs
+    case JWRN_BOGUS_PROGRESSION: // a refinement without the scan it refines
+    case JWRN_NOT_SEQUENTIAL:
+        return true;
+    default:
+        return false;
+    }
+}
+
+void OnJpegMessage(j_common_ptr c, int level)
+{
+    if (level >= 0 || !IsFatalWarning(c->err->msg_code)) return;
+    auto* e = reinterpret_cast<JpegError*>(c->err);
+    (*c->err->format_message)(c, e->message);
+    std::longjmp(e->jump, 1);
+}
+
+void OnEncoderMessage(j_common_ptr, int) {}
+
+// The fewest 8 x 8 blocks of any component: each costs at least one bit in
+// the scan that codes it.
+uint64_t SmallestComponentBlocks(const jpeg_decompress_struct& d)
+{
+    int hmax = 1, vmax = 1;
+    for (int i = 0; i < d.num_components; ++i) {
+        hmax = std::max(hmax, d.comp_info[i].h_samp_factor);
+        vmax = std::max(vmax, d.comp_info[i].v_samp_factor);
+    }
+    uint64_t fewest = UINT64_MAX;
+    for (int i = 0; i < d.num_components; ++i) {
+        const uint64_t hs = static_cast<uint64_t>(std::max(d.comp_info[i].h_samp_factor, 1));
+        const uint64_t vs = static_cast<uint64_t>(std::max(d.comp_info[i].v_samp_factor, 1));
+        const uint64_t cw = (uint64_t(d.image_width) * hs + uint64_t(hmax) - 1) / uint64_t(hmax);
+        const uint64_t ch = (uint64_t(d.image_height) * vs + uint64_t(vmax) - 1) / uint64_t(vmax);
+        fewest = std::min(fewest, ((cw + 7) / 8) * ((ch + 7) / 8));
+    }
+    return fewest;
+}
 
 void OnJpegProgress(j_common_ptr c)
 {
@@ -56,8 +114,8 @@ struct DecodeContext {
     JpegError err{};
     jpeg_progress_mgr prog{};
     jpeg_decompress_struct cinfo{};
-    TBitmap bitmap;
     std::vector<uint8_t> line;
+    std::vector<uint32_t> decoded; // the rows decoded so far
     TImageInfo info;
     ~DecodeContext() { jpeg_destroy_decompress(&cinfo); }
 };
@@ -86,6 +144,14 @@ bool Decode(DecodeContext& ctx)
         return false;
     }
     if (ctx.headerOnly) return true;
+    if (ctx.cinfo.arith_code) {
+        std::snprintf(ctx.err.message, sizeof ctx.err.message, "arithmetic coding is not supported");
+        return false;
+    }
+    if (SmallestComponentBlocks(ctx.cinfo) > uint64_t(8) * ctx.size) {
+        std::snprintf(ctx.err.message, sizeof ctx.err.message, "the picture is larger than the file's data can hold");
+        return false;
+    }
     const bool cmyk = ctx.cinfo.jpeg_color_space == JCS_CMYK || ctx.cinfo.jpeg_color_space == JCS_YCCK;
     ctx.cinfo.out_color_space = cmyk ? JCS_CMYK : JCS_RGB;
     ctx.cinfo.scale_num = 1;
@@ -96,8 +162,7 @@ bool Decode(DecodeContext& ctx)
         std::snprintf(ctx.err.message, sizeof ctx.err.message, "image too large");
         return false;
     }
-    ctx.bitmap.SetSize(static_cast<int32_t>(ow), static_cast<int32_t>(oh));
-    ctx.bitmap.SetPixelFormat(pf24bit);
+    ctx.decoded.reserve(static_cast<size_t>(std::min<uint64_t>(ow * oh, uint64_t(1) << 20)));
     jpeg_start_decompress(&ctx.cinfo);
     const int comps = ctx.cinfo.output_components;
     ctx.line.resize(static_cast<size_t>(ow) * static_cast<size_t>(comps));
@@ -111,7 +176,8 @@ bool Decode(DecodeContext& ctx)
             std::snprintf(ctx.err.message, sizeof ctx.err.message, "no scan line decoded");
             return false;
         }
-        uint32_t* dst = ctx.bitmap.ScanLine(y);
+        ctx.decoded.resize(ctx.decoded.size() + static_cast<size_t>(ow));
+        uint32_t* dst = ctx.decoded.data() + static_cast<size_t>(y) * static_cast<size_t>(ow);
         const uint8_t* s = ctx.line.data();
         if (comps == 3) {
             for (uint64_t x = 0; x < ow; ++x, s += 3) dst[x] = uint32_t(s[0]) | (uint32_t(s[1]) << 8) | (uint32_t(s[2]) << 16);
@@ -155,7 +221,7 @@ bool Encode(EncodeContext& ctx, const TSurface& s, int quality)
 {
     ctx.cinfo.err = jpeg_std_error(&ctx.err.pub);
     ctx.err.pub.error_exit = OnJpegError;
-    ctx.err.pub.emit_message = OnJpegMessage;
+    ctx.err.pub.emit_message = OnEncoderMessage;
     if (setjmp(ctx.err.jump)) return false;
     jpeg_create_compress(&ctx.cinfo);
     jpeg_mem_dest(&ctx.cinfo, &ctx.out, &ctx.outSize);
@@ -203,7 +269,13 @@ void LoadJPEG(const uint8_t* d, size_t n, TBitmap& Bitmap, int ScaleDenom, const
     ctx.denom = (ScaleDenom == 2 || ScaleDenom == 4 || ScaleDenom == 8) ? ScaleDenom : 1;
     ctx.progress = &OnDataLoading;
     if (!Decode(ctx)) throw EInvalidGraphic(std::string("Invalid JPEG data: ") + ctx.err.message);
-    Bitmap.Assign(&ctx.bitmap);
+    const int32_t w = static_cast<int32_t>(ctx.cinfo.output_width), h = static_cast<int32_t>(ctx.cinfo.output_height);
+    TBitmap bitmap;
+    bitmap.SetSize(w, h);
+    bitmap.SetPixelFormat(pf24bit);
+    for (int32_t y = 0; y < h; ++y)
+        std::memcpy(bitmap.ScanLine(y), ctx.decoded.data() + size_t(y) * size_t(w), size_t(w) * sizeof(uint32_t));
+    Bitmap.Assign(&bitmap);
 }
 
 std::vector<uint8_t> EncodeJPEG(const TSurface& Surface, int Quality)

@@ -1,8 +1,17 @@
 // PNG through libpng. Fatal library errors jump back to the routine that
 // started the work (all C++ objects live in a context owned by the caller)
 // and become EInvalidGraphic.
+//
+// The work a file can cause is bounded by its size: the image data is a
+// deflate stream, which cannot expand more than about 1032 times (a match of
+// 258 bytes coded in two bits), so a header that declares more raw data than
+// that is refused before anything is decoded. What passes is decoded row by
+// row into storage that grows with the rows, so a file whose data ends early
+// costs only the rows it held, never the picture it declared.
+#include <algorithm>
 #include <csetjmp>
 #include <cstring>
+#include <span>
 
 #include <png.h>
 
@@ -13,6 +22,32 @@ namespace vcl {
 
 namespace {
 
+// The most raw bytes one byte of deflate data can give (see the top).
+constexpr uint64_t kMaxInflateRatio = 1032;
+
+// The sub-images of an image: one for a plain image, the seven passes of
+// Adam7 for an interlaced one.
+struct PngPass {
+    uint32_t X0, Y0, DX, DY;
+};
+constexpr PngPass kPlain[1] = {{0, 0, 1, 1}};
+constexpr PngPass kAdam7[7] = {{0, 0, 8, 8}, {4, 0, 8, 8}, {0, 4, 4, 8}, {2, 0, 4, 4},
+                               {0, 2, 2, 4}, {1, 0, 2, 2}, {0, 1, 1, 2}};
+
+uint64_t PassCount(uint64_t n, uint32_t start, uint32_t step) { return n > start ? (n - start + step - 1) / step : 0; }
+
+// The bytes the deflate stream must hold: per row of every sub-image a
+// filter byte and the packed pixels.
+uint64_t RawImageBytes(uint64_t w, uint64_t h, uint64_t bitsPerPixel, bool interlaced)
+{
+    uint64_t total = 0;
+    for (const PngPass& p : interlaced ? std::span<const PngPass>(kAdam7) : std::span<const PngPass>(kPlain)) {
+        const uint64_t cols = PassCount(w, p.X0, p.DX), rows = PassCount(h, p.Y0, p.DY);
+        if (cols && rows) total += rows * (1 + (cols * bitsPerPixel + 7) / 8);
+    }
+    return total;
+}
+
 struct PngReadContext {
     const uint8_t* data = nullptr;
     size_t size = 0;
@@ -21,9 +56,9 @@ struct PngReadContext {
     png_structp png = nullptr;
     png_infop info = nullptr;
     char message[200] = {};
-    TBitmap bitmap;
-    std::vector<uint8_t> pixels;
-    std::vector<png_bytep> rows;
+    bool interlaced = false;
+    std::vector<uint8_t> row;       // one row as libpng delivers it (RGBA)
+    std::vector<uint32_t> decoded;  // the rows of every sub-image in order, blended over white
     TImageInfo result;
     ~PngReadContext() { png_destroy_read_struct(&png, info ? &info : nullptr, nullptr); }
 };
@@ -65,28 +100,49 @@ bool Decode(PngReadContext& ctx)
     png_uint_32 w = 0, h = 0;
     int depth = 0, colorType = 0, interlace = 0;
     png_get_IHDR(ctx.png, ctx.info, &w, &h, &depth, &colorType, &interlace, nullptr, nullptr);
-    ctx.result = {ifPNG, static_cast<int32_t>(w), static_cast<int32_t>(h),
-                  depth * png_get_channels(ctx.png, ctx.info)};
+    const int bitsPerPixel = depth * png_get_channels(ctx.png, ctx.info);
+    ctx.result = {ifPNG, static_cast<int32_t>(w), static_cast<int32_t>(h), bitsPerPixel};
     if (uint64_t(w) * uint64_t(h) > uint64_t(TBitmap::kMaxPixels)) {
         std::snprintf(ctx.message, sizeof ctx.message, "image too large");
         return false;
     }
     if (ctx.headerOnly) return true;
-    // Everything becomes 8-bit RGBA.
+    ctx.interlaced = interlace != PNG_INTERLACE_NONE;
+    if (RawImageBytes(w, h, static_cast<uint64_t>(bitsPerPixel), ctx.interlaced) > kMaxInflateRatio * ctx.size) {
+        std::snprintf(ctx.message, sizeof ctx.message, "the picture is larger than the file's data can hold");
+        return false;
+    }
+    // Everything becomes 8-bit RGBA. Interlaced images are read pass by pass
+    // (libpng's own interlace handling would need the whole picture at once).
     png_set_expand(ctx.png);
     png_set_strip_16(ctx.png);
     png_set_gray_to_rgb(ctx.png);
     png_set_filler(ctx.png, 0xFF, PNG_FILLER_AFTER);
-    png_set_interlace_handling(ctx.png);
     png_read_update_info(ctx.png, ctx.info);
     if (png_get_rowbytes(ctx.png, ctx.info) != size_t(w) * 4) {
         std::snprintf(ctx.message, sizeof ctx.message, "unexpected row layout");
         return false;
     }
-    ctx.pixels.resize(size_t(w) * size_t(h) * 4);
-    ctx.rows.resize(h);
-    for (png_uint_32 y = 0; y < h; ++y) ctx.rows[y] = ctx.pixels.data() + size_t(y) * size_t(w) * 4;
-    png_read_image(ctx.png, ctx.rows.data());
+    ctx.row.resize(size_t(w) * 4);
+    ctx.decoded.reserve(std::min<size_t>(size_t(w) * size_t(h), size_t(1) << 20));
+    for (const PngPass& p : ctx.interlaced ? std::span<const PngPass>(kAdam7) : std::span<const PngPass>(kPlain)) {
+        const uint64_t cols = PassCount(w, p.X0, p.DX), rows = PassCount(h, p.Y0, p.DY);
+        if (!cols || !rows) continue; // libpng skips empty passes too
+        for (uint64_t r = 0; r < rows; ++r) {
+            png_read_row(ctx.png, ctx.row.data(), nullptr);
+            const uint8_t* s = ctx.row.data();
+            for (uint64_t x = 0; x < cols; ++x, s += 4) {
+                // Blend over white: c * a + 255 * (255 - a), rounded.
+                const uint32_t a = s[3];
+                uint32_t px = 0;
+                for (int ch = 0; ch < 3; ++ch) {
+                    const uint32_t v = a == 255 ? s[ch] : (s[ch] * a + 255 * (255 - a) + 127) / 255;
+                    px |= v << (8 * ch);
+                }
+                ctx.decoded.push_back(px);
+            }
+        }
+    }
     png_read_end(ctx.png, nullptr);
     return true;
 }
@@ -158,23 +214,24 @@ void LoadPNG(const uint8_t* d, size_t n, TBitmap& Bitmap)
     ctx.data = d;
     ctx.size = d ? n : 0;
     if (!Decode(ctx)) throw EInvalidGraphic(std::string("Invalid PNG data: ") + ctx.message);
-    const int32_t w = ctx.result.Width, h = ctx.result.Height;
-    ctx.bitmap.SetSize(w, h);
-    ctx.bitmap.SetPixelFormat(pf24bit);
-    for (int32_t y = 0; y < h; ++y) {
-        const uint8_t* s = ctx.rows[size_t(y)];
-        uint32_t* dst = ctx.bitmap.ScanLine(y);
-        for (int32_t x = 0; x < w; ++x, s += 4) {
-            // Blend over white: c * a + 255 * (255 - a), rounded.
-            uint32_t a = s[3], px = 0;
-            for (int ch = 0; ch < 3; ++ch) {
-                uint32_t v = a == 255 ? s[ch] : (s[ch] * a + 255 * (255 - a) + 127) / 255;
-                px |= v << (8 * ch);
+    const uint32_t w = static_cast<uint32_t>(ctx.result.Width), h = static_cast<uint32_t>(ctx.result.Height);
+    TBitmap bitmap;
+    bitmap.SetSize(ctx.result.Width, ctx.result.Height);
+    bitmap.SetPixelFormat(pf24bit);
+    const uint32_t* src = ctx.decoded.data();
+    if (!ctx.interlaced) {
+        for (uint32_t y = 0; y < h; ++y, src += w) std::memcpy(bitmap.ScanLine(static_cast<int32_t>(y)), src, size_t(w) * 4);
+    } else {
+        for (const PngPass& p : kAdam7) {
+            const uint64_t cols = PassCount(w, p.X0, p.DX), rows = PassCount(h, p.Y0, p.DY);
+            if (!cols || !rows) continue;
+            for (uint64_t r = 0; r < rows; ++r) {
+                uint32_t* dst = bitmap.ScanLine(static_cast<int32_t>(p.Y0 + r * p.DY));
+                for (uint64_t c = 0; c < cols; ++c) dst[p.X0 + c * p.DX] = *src++;
             }
-            dst[x] = px;
         }
     }
-    Bitmap.Assign(&ctx.bitmap);
+    Bitmap.Assign(&bitmap);
 }
 
 std::vector<uint8_t> EncodePNG(const TSurface& Surface)
