@@ -4,6 +4,7 @@
 #pragma once
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 
 #include "molkit/PYX_cstruct.h"
@@ -53,17 +54,39 @@ inline bool DrawingUnitsStable(const PYX_cstruct::TCTab& t)
 
 // True if both tables hold the same atoms and bonds; the order of the
 // neighbour slots may differ (an MDL bond block lists each bond once, so the
-// slot order of a table cannot always be written down), and coordinates are
-// compared only when the MDL readers keep them (see DrawingUnitsStable).
+// slot order of a table cannot always be written down). Coordinates are not
+// compared.
 inline bool SameStructure(const PYX_cstruct::TCTab& a, const PYX_cstruct::TCTab& b)
 {
-    // Neighbours are compared below, the CAS number not at all.
-    const uint16_t mask = DrawingUnitsStable(b) ? 0x0FF7 : 0x01F7;
-    if ((a.CompareWith(b) & mask) != 0) return false;
+    // Neighbours are compared below, coordinates and the CAS number not at all.
+    if ((a.CompareWith(b) & 0x01F7) != 0) return false;
     for (int i = 1; i <= a.GetNumAtoms(); ++i) {
         if (a.GetNBonds(i) != b.GetNBonds(i)) return false;
         for (int k = 1; k <= a.GetNBonds(i); ++k)
             if (b.CheckConnect(i, a.GetConnTo(i, k)) != a.GetTypConn(i, k)) return false;
     }
     return true;
+}
+
+// The mean length of the bonds longer than 0 in the table's units; 0 without
+// such a bond.
+inline double MeanBondLength(const PYX_cstruct::TCTab& t)
+{
+    double sum = 0;
+    int n = 0;
+    for (int a = 1; a <= t.GetNumAtoms(); ++a)
+        for (int k = 1; k <= t.GetNBonds(a); ++k) {
+            const int b = t.GetConnTo(a, k);
+            if (b <= a) continue;
+            double d2 = 0;
+            for (int m = 1; m <= 3; ++m) {
+                const double d = static_cast<double>(t.GetCoords(a, m)) - t.GetCoords(b, m);
+                d2 += d * d;
+            }
+            if (d2 > 0) {
+                sum += std::sqrt(d2);
+                ++n;
+            }
+        }
+    return n > 0 ? sum / n : 0.0;
 }

@@ -363,11 +363,18 @@ public:
     // fits) and in "M  ISO" lines, each bond once. The molfile header takes
     // Program (up to 10 characters, header line 2), Comment (line 3),
     // RegNo (the registry number in line 2 when positive) and Name (line 1;
-    // the structure name when empty). Coordinates are written as stored, so
-    // the readers scale them again: a table read from an MDL file reads back
-    // with the same atoms, bonds (possibly in another slot order) and, unless
-    // the first read had to lower its scale to stay within 32767, the same
-    // coordinates.
+    // the structure name when empty); line 2 says 3D when an atom has a z
+    // coordinate. Coordinates are written in angstrom: a table whose unit is
+    // a length is converted, one in pixels or of unknown unit (as the readers
+    // leave it) is scaled so that its mean bond is 1.5 angstrom (less where
+    // that would not fit the columns). Where other programs would give an
+    // atom another number of hydrogens than NrHAtoms (a hypervalent iodine,
+    // a lone sodium or hydrogen atom, a charge they read otherwise), the atom
+    // line carries its total valence, bonds plus hydrogens (15 for none), so
+    // they read the formula of this table. A table read from an MDL file
+    // reads back with the same atoms and bonds (possibly in another slot
+    // order) and its coordinates to within what four decimals of angstrom
+    // keep.
     void WriteToMDLMolFile(vcl::TTextFile& F, const std::string& Program, const std::string& Comment, int RegNo,
                            const std::string& Name);
     void WriteToMDLMolStream(vcl::TStream& S, const std::string& Program, const std::string& Comment, int RegNo,

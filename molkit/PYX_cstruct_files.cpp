@@ -11,11 +11,14 @@
 // throw on bad input; errors of the text file are caught and reported through
 // GetReadStatus and GetReadError.
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <initializer_list>
 #include <span>
 #include <string_view>
+#include <vector>
 
 #include "corekit/PYX_streams.h"
 #include "molkit/PYX_CData.h"
@@ -438,6 +441,58 @@ bool LooksLikeHeader(std::string_view line) noexcept
     return lt != std::string_view::npos && line.find('>', lt) != std::string_view::npos;
 }
 
+// --- Writer helpers ------------------------------------------------------------------------------
+
+// The valences that readers of MDL files assume for an atom without a valence
+// field, lowest first: a reader gives the atom hydrogens up to the first
+// valence that its bonds do not exceed, and none beyond the last. Listed only
+// for the elements and charges where the common readers agree; an empty list
+// means the valence field is always written.
+struct DefaultValences {
+    int Count = 0;
+    std::array<int, 3> V{};
+};
+
+DefaultValences ReaderValences(int z, int charge) noexcept
+{
+    auto list = [](std::initializer_list<int> l) {
+        DefaultValences d;
+        for (int v : l) d.V[static_cast<std::size_t>(d.Count++)] = v;
+        return d;
+    };
+    switch (charge) {
+    case 0:
+        switch (z) {
+        case 1: case 9: case 17: case 35: return list({1});
+        case 5: return list({3});
+        case 6: case 14: case 32: return list({4});
+        case 7: return list({3});
+        case 8: return list({2});
+        case 15: case 33: return list({3, 5});
+        case 16: case 34: case 52: return list({2, 4, 6});
+        case 53: return list({1, 3, 5});
+        default: return {};
+        }
+    case 1:
+        switch (z) {
+        case 5: return list({2});
+        case 6: case 8: case 16: return list({3});
+        case 7: case 15: return list({4});
+        default: return {};
+        }
+    case -1:
+        switch (z) {
+        case 5: return list({4});
+        case 6: return list({3});
+        case 7: case 15: return list({2});
+        case 8: case 16: return list({1});
+        case 9: case 17: case 35: case 53: return list({0});
+        default: return {};
+        }
+    default: return {};
+    }
+}
+
 } // namespace
 
 // --- The table side ------------------------------------------------------------------------------
@@ -782,6 +837,10 @@ struct TCTabFileIO {
 
     // --- Writers ------------------------------------------------------------------------------------
 
+    // The widest negative coordinate an atom line holds in ten columns with
+    // four decimals (the positive side has one digit more).
+    static constexpr double MaxCoordText = 9999.9999;
+
     static std::string Fixed(double v, int width, int decimals)
     {
         char buf[64];
@@ -805,6 +864,119 @@ struct TCTabFileIO {
         return s;
     }
 
+    // The factor that turns the table's coordinates into angstrom. Lengths are
+    // converted; drawing units (and coordinates of unknown unit, which is what
+    // the readers leave) are scaled so that the mean bond is 1.5 angstrom, as
+    // chemists draw. Bonds of length 0 do not count; without a bond of some
+    // length the closest two atoms stand for one, and with all atoms in one
+    // place the numbers stay as they are. The factor never takes a coordinate
+    // beyond what the ten columns of the field hold (-9999.9999..99999.9999).
+    static double CoordScale(const TCTab& T)
+    {
+        switch (T.coordUnit_) {
+        case cuAngstrom: return 1.0;
+        case cuNanoM: return 10.0;
+        case cuPicoM: return 0.01;
+        case cuUnknown: case cuPixel: break;
+        }
+        const int n = T.numAtoms_;
+        auto dist = [&T](int a, int b) {
+            double d2 = 0;
+            for (std::size_t m = 0; m < 3; ++m) {
+                const double d = static_cast<double>(T.Rec(a).Coords[m]) - T.Rec(b).Coords[m];
+                d2 += d * d;
+            }
+            return std::sqrt(d2);
+        };
+        double sum = 0, reach = 0;
+        int bonds = 0;
+        for (int i = 1; i <= n; ++i) {
+            for (int k = 0; k < MaxConn; ++k) {
+                const int j = T.Rec(i).Conn[static_cast<std::size_t>(k)];
+                const double d = j > i && j <= n ? dist(i, j) : 0.0;
+                if (d > 0) {
+                    sum += d;
+                    ++bonds;
+                }
+            }
+            for (float c : T.Rec(i).Coords) reach = std::max(reach, std::fabs(static_cast<double>(c)));
+        }
+        if (bonds == 0) {
+            double closest = 0;
+            for (int i = 1; i <= n; ++i)
+                for (int j = i + 1; j <= n; ++j) {
+                    const double d = dist(i, j);
+                    if (d > 0 && (closest == 0 || d < closest)) closest = d;
+                }
+            if (closest == 0) return 1.0;
+            sum = closest;
+            bonds = 1;
+        }
+        const double scale = 1.5 * bonds / sum;
+        return reach * scale > MaxCoordText ? MaxCoordText / reach : scale;
+    }
+
+    // The implicit hydrogens of every atom as this table counts them
+    // (NrHAtoms less the hydrogen atoms bonded to it). An isocyanide nitrogen
+    // drawn without charges takes its -1 from the terminal carbon.
+    static std::array<int, MaxAtoms + 1> ImplicitH(const TCTab& T)
+    {
+        std::array<int, MaxAtoms + 1> h{};
+        const int n = T.numAtoms_;
+        for (int i = 1; i <= n; ++i) {
+            const CTElem& r = T.Rec(i);
+            if (r.AtNum == 0 || r.AtNum == 1) continue;
+            int explicitH = 0;
+            for (int k = 0; k < MaxConn && r.Conn[static_cast<std::size_t>(k)] != 0; ++k)
+                if (T.Rec(r.Conn[static_cast<std::size_t>(k)]).AtNum == 1) ++explicitH;
+            h[static_cast<std::size_t>(i)] = T.NrHAtoms(i) - explicitH;
+        }
+        for (int i = 1; i <= n; ++i) {
+            int& hi = h[static_cast<std::size_t>(i)];
+            const CTElem& r = T.Rec(i);
+            for (int k = 0; k < MaxConn && r.Conn[static_cast<std::size_t>(k)] != 0 && hi < 0; ++k) {
+                const int j = r.Conn[static_cast<std::size_t>(k)];
+                int& hj = h[static_cast<std::size_t>(j)];
+                if (r.TypConn[static_cast<std::size_t>(k)] == 3 && T.Rec(j).AtNum == 6 && hj > 0) {
+                    const int moved = std::min(hj, -hi);
+                    hj -= moved;
+                    hi += moved;
+                }
+            }
+            hi = std::max(hi, 0);
+        }
+        return h;
+    }
+
+    // The valence field of atom i (atom-block columns 49-51): 0 where a reader
+    // would give the atom the hydrogens of this table by its own rules,
+    // otherwise the total valence (bond orders plus implicit hydrogens; 15
+    // for none). Bond orders are counted as NrHAtoms counts them: an aromatic
+    // bond as 1, plus 1 for the atom when it has any. An aromatic atom
+    // without hydrogens gets no field: readers count its bonds down to its
+    // valence, so they give it none either.
+    static int ValenceField(const TCTab& T, int i, int h)
+    {
+        const CTElem& r = T.Rec(i);
+        if (r.AtNum == 0) return 0;
+        int bonds = 0, aromatic = 0;
+        for (int k = 0; k < MaxConn && r.Conn[static_cast<std::size_t>(k)] != 0; ++k) {
+            const int t = r.TypConn[static_cast<std::size_t>(k)];
+            bonds += t == 4 ? 1 : t;
+            if (t == 4) aromatic = 1;
+        }
+        bonds += aromatic;
+        if (aromatic && h == 0) return 0;
+        const DefaultValences d = ReaderValences(r.AtNum, r.Charge);
+        for (int v = 0; v < d.Count; ++v)
+            if (d.V[static_cast<std::size_t>(v)] >= bonds) {
+                if (d.V[static_cast<std::size_t>(v)] - bonds == h) return 0;
+                break;
+            }
+        const int total = bonds + h;
+        return total == 0 ? 15 : std::min(total, 14);
+    }
+
     template <class Out>
     static void CTabLines(const TCTab& T, Out&& out)
     {
@@ -816,6 +988,8 @@ struct TCTabFileIO {
                 if (j > i && j <= n) ++bonds;
             }
         out(Int(n, 3) + Int(bonds, 3) + "  0  0  0  0  0  0  0  0999 V2000");
+        const double scale = CoordScale(T);
+        const std::array<int, MaxAtoms + 1> implicitH = ImplicitH(T);
         std::vector<std::pair<int, int>> chg, iso;
         for (int i = 1; i <= n; ++i) {
             const CTElem& r = T.Rec(i);
@@ -833,10 +1007,11 @@ struct TCTabFileIO {
             }
             std::string line;
             for (int m = 0; m < 3; ++m)
-                line += Fixed(std::clamp(static_cast<double>(r.Coords[static_cast<std::size_t>(m)]), -99999.0, 99999.0),
+                line += Fixed(std::clamp(scale * r.Coords[static_cast<std::size_t>(m)], -MaxCoordText, 10 * MaxCoordText),
                               10, 4);
             sym.resize(3, ' ');
-            line += ' ' + sym + Int(diff, 2) + Int(code, 3) + "  0  0  0  0  0  0  0  0  0  0";
+            line += ' ' + sym + Int(diff, 2) + Int(code, 3) + "  0  0  0" +
+                    Int(ValenceField(T, i, implicitH[static_cast<std::size_t>(i)]), 3) + "  0  0  0  0  0  0";
             out(line);
         }
         for (int i = 1; i <= n; ++i)
@@ -861,7 +1036,9 @@ struct TCTabFileIO {
         out(OneLine(Name.empty() ? T.name_ : Name));
         std::string l2 = OneLine(Program.substr(0, 10));
         l2.resize(20, ' ');
-        l2 += "2D";
+        bool flat = true;
+        for (int i = 1; i <= T.numAtoms_; ++i) flat = flat && T.Rec(i).Coords[2] == 0.0f;
+        l2 += flat ? "2D" : "3D";
         if (RegNo > 0 && RegNo <= 999999) {
             l2.resize(46, ' ');
             l2 += Int(RegNo, 6);

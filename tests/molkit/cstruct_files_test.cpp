@@ -2,8 +2,11 @@
 // items, the plain-text formats, and the writers read back.
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -535,6 +538,153 @@ TEST(CStructFiles, MDLWriterReadsBack)
         EXPECT_NE(written.find("a comment\r\n"), std::string::npos);
         EXPECT_NE(written.find("  1234\r\n"), std::string::npos);
     }
+}
+
+namespace {
+
+// A molfile of atoms given as "symbol charge x y" and bonds "a b type".
+std::string Molfile(const std::vector<std::string>& AtomSpecs, const std::vector<std::array<int, 3>>& Bonds,
+                    const std::string& Props = {})
+{
+    auto pad = [](const std::string& v, std::size_t w) { return std::string(w > v.size() ? w - v.size() : 0, ' ') + v; };
+    std::string s = "m\n\n\n" + pad(std::to_string(AtomSpecs.size()), 3) + pad(std::to_string(Bonds.size()), 3) +
+                    "  0  0  0  0  0  0  0  0999 V2000\n";
+    for (const std::string& spec : AtomSpecs) {
+        std::istringstream in(spec);
+        std::string sym, x = "0", y = "0";
+        int charge = 0;
+        in >> sym >> charge >> x >> y;
+        s += pad(x, 10) + pad(y, 10) + "    0.0000 " + sym + std::string(4 - sym.size(), ' ') + "0" +
+             pad(std::to_string(charge ? 4 - charge : 0), 3) + "\n";
+    }
+    for (const auto& b : Bonds)
+        s += pad(std::to_string(b[0]), 3) + pad(std::to_string(b[1]), 3) + pad(std::to_string(b[2]), 3) + "\n";
+    return s + Props + "M  END\n";
+}
+
+// The atom lines of a molfile the table writes.
+std::vector<std::string> WrittenAtomLines(TCTab& t)
+{
+    vcl::TStringStream S;
+    t.WriteToMDLMolStream(S, "PYX", "", 0, "");
+    std::istringstream in(S.DataString());
+    std::vector<std::string> lines;
+    for (std::string l; std::getline(in, l);) lines.push_back(l.substr(0, l.find('\r')));
+    return {lines.begin() + 4, lines.begin() + 4 + t.GetNumAtoms()};
+}
+
+} // namespace
+
+TEST(CStructFiles, MDLWriterGivesTheValenceWhereReadersWouldCountOtherHydrogens)
+{
+    // Readers that find no valence field (atom-block columns 49-51) give an
+    // atom hydrogens up to its lowest valence that its bonds do not exceed;
+    // wherever the table counts otherwise, the writer states the total
+    // valence (bonds plus hydrogens, 15 for none).
+    struct Case {
+        const char* what;
+        std::string text;
+        std::vector<int> fields; // per atom, 0 = no field
+    };
+    const std::vector<Case> cases = {
+        {"ethanol", Ethanol, {0, 0, 0}},
+        {"C-I-C: iodine with two bonds and no hydrogen, readers give it one",
+         Molfile({"C 0", "I 0 1.5", "C 0 3"}, {{1, 2, 1}, {2, 3, 1}}), {0, 2, 0}},
+        {"H-I-C: the hydrogen atom counts as a bond", Molfile({"H 0", "I 0 1.5", "C 0 3"}, {{1, 2, 1}, {2, 3, 1}}),
+         {0, 2, 0}},
+        {"C-S(-C)-C: neutral sulfur with three bonds", Molfile({"S 0", "C 0 1.5", "C 0 0 1.5", "C 0 -1.5"},
+                                                              {{1, 2, 1}, {1, 3, 1}, {1, 4, 1}}), {3, 0, 0, 0}},
+        {"isocyanide without charges: no hydrogen on the end carbon",
+         Molfile({"C 0", "N 0 1.5", "C 0 3"}, {{1, 2, 1}, {2, 3, 3}}), {0, 4, 3}},
+        {"sodium atom", Molfile({"Na 0"}, {}), {15}},
+        {"sodium ion", Molfile({"Na 1"}, {}), {15}},
+        {"hydrogen atom", Molfile({"H 0"}, {}), {15}},
+        {"H2", Molfile({"H 0", "H 0 0.75"}, {{1, 2, 1}}), {0, 0}},
+        {"selenium atom", Molfile({"Se 0"}, {}), {15}},
+        {"iron with two bonds", Molfile({"C 0", "Fe 0 1.5", "C 0 3"}, {{1, 2, 1}, {2, 3, 1}}), {0, 2, 0}},
+        {"C2+", Molfile({"C 0"}, {}, "M  CHG  1   1   2\n"), {2}},
+        {"ammonium, methyl cation, hydroxide, chloride", Molfile({"N 1", "C 1 2", "O -1 4", "Cl -1 6"}, {}),
+         {0, 0, 0, 0}},
+        {"dimethylphosphine oxide: P with four bond orders and one hydrogen",
+         Molfile({"P 0", "C 0 1.5", "C 0 0 1.5", "O 0 0 -1.5"}, {{1, 2, 1}, {1, 3, 1}, {1, 4, 2}}), {0, 0, 0, 0}},
+        {"dimethyl sulfone", Molfile({"S 0", "C 0 1.5", "C 0 -1.5", "O 0 0 1.5", "O 0 0 -1.5"},
+                                     {{1, 2, 1}, {1, 3, 1}, {1, 4, 2}, {1, 5, 2}}), {0, 0, 0, 0, 0}},
+        {"thiophene in aromatic bonds",
+         Molfile({"S 0 0 0", "C 0 1.2 0.9", "C 0 0.8 2.3", "C 0 -0.8 2.3", "C 0 -1.2 0.9"},
+                 {{1, 2, 4}, {2, 3, 4}, {3, 4, 4}, {4, 5, 4}, {5, 1, 4}}), {0, 0, 0, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TCTab t;
+        ASSERT_TRUE(ReadMol(t, c.text)) << t.GetReadError() << c.text;
+        const std::vector<std::string> lines = WrittenAtomLines(t);
+        ASSERT_EQ(lines.size(), c.fields.size());
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+            ASSERT_GE(lines[i].size(), 51u) << lines[i];
+            EXPECT_EQ(lines[i].substr(48, 3), (c.fields[i] < 10 ? "  " : " ") + std::to_string(c.fields[i]))
+                << "atom " << i + 1 << ": " << lines[i];
+        }
+        // The field does not change what this library reads back.
+        vcl::TStringStream S;
+        t.WriteToMDLMolStream(S, "PYX", "", 0, "");
+        S.SetPosition(0);
+        TCTab back;
+        ASSERT_TRUE(back.ReadFromMDLMolStream(S)) << back.GetReadError();
+        EXPECT_EQ(back.CalcMissingH(), t.CalcMissingH());
+    }
+}
+
+TEST(CStructFiles, MDLWriterWritesAngstrom)
+{
+    // The readers keep coordinates in drawing units (a bond of ethanol is
+    // about 1200 of them); files hold angstrom with bonds of about 1.5.
+    struct Case {
+        const char* what;
+        CoordUnitType unit;
+        std::string text;
+        std::vector<std::array<double, 3>> written; // as read from the file
+    };
+    const std::string nacl = Molfile({"Na 1 0 0", "Cl -1 3 0"}, {});
+    const std::vector<Case> cases = {
+        {"drawing units of unknown unit, as read", cuUnknown, Ethanol,
+         {{0, 0, 0}, {1.299, 0.75, 0}, {2.598, 0, 0}}},
+        {"pixels", cuPixel, Ethanol, {{0, 0, 0}, {1.299, 0.75, 0}, {2.598, 0, 0}}},
+        {"angstrom", cuAngstrom, Ethanol, {{0, 0, 0}, {1039, 600, 0}, {2078, 0, 0}}},
+        {"nanometres", cuNanoM, Ethanol, {{0, 0, 0}, {10390, 6000, 0}, {20780, 0, 0}}},
+        {"picometres", cuPicoM, Ethanol, {{0, 0, 0}, {10.39, 6, 0}, {20.78, 0, 0}}},
+        {"no bond: the closest atoms stand 1.5 apart", cuUnknown, nacl, {{0, 0, 0}, {1.5, 0, 0}}},
+        {"one atom", cuUnknown, Molfile({"C 0 4 5"}, {}), {{0, 0, 0}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TCTab t;
+        ASSERT_TRUE(ReadMol(t, c.text)) << t.GetReadError();
+        t.SetCoordUnit(c.unit);
+        const std::vector<std::string> lines = WrittenAtomLines(t);
+        ASSERT_EQ(lines.size(), c.written.size());
+        for (std::size_t i = 0; i < lines.size(); ++i)
+            for (std::size_t m = 0; m < 3; ++m)
+                EXPECT_NEAR(std::stod(lines[i].substr(10 * m, 10)), c.written[i][m], 1e-3) << lines[i];
+    }
+    // A structure with depth is marked 3D, and its bonds measured in space.
+    TCTab t;
+    ASSERT_TRUE(ReadMol(t, Ethanol));
+    t.SetCoords(3, 3, 1039.0f);
+    vcl::TStringStream S;
+    t.WriteToMDLMolStream(S, "PYX", "", 0, "");
+    EXPECT_NE(S.DataString().find("PYX                 3D"), std::string::npos) << S.DataString();
+    const std::vector<std::string> lines = WrittenAtomLines(t);
+    double mean = 0;
+    for (int b = 0; b < 2; ++b) {
+        double d2 = 0;
+        for (std::size_t m = 0; m < 3; ++m) {
+            const double d = std::stod(lines[static_cast<std::size_t>(b)].substr(10 * m, 10)) -
+                             std::stod(lines[static_cast<std::size_t>(b) + 1].substr(10 * m, 10));
+            d2 += d * d;
+        }
+        mean += std::sqrt(d2) / 2;
+    }
+    EXPECT_NEAR(mean, 1.5, 1e-3);
 }
 
 TEST(CStructFiles, ContabBlockAndRoundTrip)

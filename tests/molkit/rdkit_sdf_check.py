@@ -4,19 +4,21 @@
 Usage: rdkit_sdf_check.py SDF_TOOL [SDFILE ...]
 
 Every SD file (by default those shipped with RDKit's data package, gzipped
-ones included, and the project's sample file with its salts, charges and
-deuterium) is read by SDF_TOOL, which must finish without a crash and stay
-in step with the records. For every record that both sides read, the element
-counts of the molecular formula (implicit hydrogens included, isotopes counted
-with their element) and the total charge must agree with RDKit. Records we
-refuse must be refused for a stated reason; records with more atoms than a
-connection table holds (63) are expected. Every record we read completely is
-written back by our molfile writer and read again by RDKit, which must find
-the same formula and charge as in the original record.
+ones included, the project's sample file with its salts, charges and
+deuterium, and the test data's SD files with hypervalent, charged and unusual
+atoms) is read by SDF_TOOL, which must finish without a crash and stay in step
+with the records. For every record that both sides read, the element counts of
+the molecular formula (implicit hydrogens included, isotopes counted with their
+element) and the total charge must agree with RDKit. Records we refuse must be
+refused for a stated reason; records with more atoms than a connection table
+holds (63) are expected. Every record we read is written back by our molfile
+writer and read again by RDKit, which must find our formula and charge; where
+RDKit read the original record, it must read the written one as well.
 
 Known, explained differences are counted separately and do not fail the check:
   valence  RDKit refuses a record for an impossible valence (it sanitises);
-           we read such records and the comparison is skipped.
+           we read such records, the comparison with the original is skipped
+           and the written record is read back without sanitising.
 Exit status 0 on success, 1 on a disagreement, 77 when no file is found.
 """
 import collections
@@ -59,6 +61,13 @@ def run_tool(tool, path, out_path):
     return rows
 
 
+def rdkit_counts_lenient(mol):
+    """Counts of a molecule RDKit could not sanitise: hydrogens from the valence
+    fields and the default valences, without the valence check."""
+    mol.UpdatePropertyCache(strict=False)
+    return rdkit_counts(mol)
+
+
 def rdkit_records(path):
     with open(path, "rb") as f:
         supplier = Chem.ForwardSDMolSupplier(f, sanitize=True, removeHs=False)
@@ -74,9 +83,11 @@ def main():
         print("no SD files found")
         return 77
     if not sys.argv[2:]:
-        sample = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "examples", "data", "sample.sdf")
+        here = os.path.dirname(os.path.abspath(__file__))
+        sample = os.path.join(here, "..", "..", "examples", "data", "sample.sdf")
         if os.path.exists(sample):
             files.append(sample)
+        files += sorted(glob.glob(os.path.join(here, "..", "data", "molkit", "*.sdf")))
     if not files:
         print("no SD files found")
         return 77
@@ -97,7 +108,8 @@ def main():
             if len(rows) != len(reference):
                 failures.append(f"{path}: {len(rows)} records read, RDKit finds {len(reference)}")
                 continue
-            expected = {}
+            ours = {}
+            sanitised = set()
             for (n, code, entries, charge, atoms, msg), mol in zip(rows, reference):
                 stats["records"] += 1
                 if code == 2:
@@ -108,32 +120,46 @@ def main():
                     continue
                 if code == 1:
                     reasons["doubtful: " + msg] += 1
+                mine = our_counts(entries)
+                ours[n] = (mine, charge)
                 if mol is None:
                     stats["valence"] += 1
                     continue
+                sanitised.add(n)
                 ref_counts, ref_charge = rdkit_counts(mol)
-                expected[n] = (ref_counts, ref_charge)
-                mine = our_counts(entries)
                 stats["compared"] += 1
                 if mine != ref_counts or charge != ref_charge:
                     failures.append(f"{path} record {n}: ours {mine} charge {charge}, RDKit {ref_counts} charge {ref_charge}")
-            # Our molfiles read back by RDKit.
+            # Our molfiles read back by RDKit: every record we read, with our
+            # formula and charge.
+            written = set()
             with open(out_path, "rb") as f:
-                for mol in Chem.ForwardSDMolSupplier(f, sanitize=True, removeHs=False):
+                for mol in Chem.ForwardSDMolSupplier(f, sanitize=False, removeHs=False):
                     stats["written"] += 1
                     if mol is None:
                         failures.append(f"{path}: RDKit cannot read a record we wrote")
                         continue
                     n = int(mol.GetProp("PYX_INDEX"))
-                    if n not in expected:
-                        continue
+                    written.add(n)
+                    strict = Chem.Mol(mol)
+                    try:
+                        Chem.SanitizeMol(strict)
+                        back = rdkit_counts(strict)
+                    except Exception:
+                        if n in sanitised:
+                            failures.append(f"{path} record {n}: RDKit read the original but not the record we wrote")
+                            continue
+                        stats["written lenient"] += 1
+                        back = rdkit_counts_lenient(mol)
                     stats["written compared"] += 1
-                    if rdkit_counts(mol) != expected[n]:
-                        failures.append(f"{path} record {n}: written back as {rdkit_counts(mol)}, original {expected[n]}")
+                    if back != ours.get(n):
+                        failures.append(f"{path} record {n}: written back as {back}, ours {ours.get(n)}")
+            for n in sorted(set(ours) - written):
+                failures.append(f"{path} record {n}: read but not written")
     print(
         f"{len(files)} files, {stats['records']} records: {stats['compared']} compared with RDKit, "
         f"{stats['valence']} refused by RDKit's valence check; {stats['written']} written back, "
-        f"{stats['written compared']} compared"
+        f"{stats['written compared']} compared ({stats['written lenient']} without sanitising)"
     )
     for reason, n in sorted(reasons.items()):
         print(f"  {n:5d} {reason}")

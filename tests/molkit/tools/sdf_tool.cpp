@@ -7,8 +7,9 @@
 // (from 1), the read status (0 complete, 1 doubtful, 2 not read), the
 // formula entries as "Z:mass:count" joined by blanks (empty when there is no
 // formula), the total charge, the number of atoms and the reader's message.
-// With OUT.sdf, every completely read record is written there as a molfile
-// followed by a data item PYX_INDEX with its record number and "$$$$".
+// With OUT.sdf, every record read (completely or doubtfully) is written there
+// as a molfile followed by a data item PYX_INDEX with its record number and
+// "$$$$".
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -51,7 +52,7 @@ int main(int argc, char** argv)
             }
             std::printf("%lld\t%d\t%s\t%d\t%d\t%s\n", n, code, entries.c_str(), charge, t.GetNumAtoms(),
                         t.GetReadError().c_str());
-            if (out && code == 0) {
+            if (out && code < 2) {
                 t.WriteToMDLMolStream(*out, "PYX", "", 0, "");
                 PYX_streams::WriteLnStream(*out, "> <PYX_INDEX>");
                 PYX_streams::WriteLnStream(*out, std::to_string(n));
