@@ -12,8 +12,9 @@ the molecular formula (implicit hydrogens included, isotopes counted with their
 element) and the total charge must agree with RDKit. Records we refuse must be
 refused for a stated reason; records with more atoms than a connection table
 holds (63) are expected. Every record we read is written back by our molfile
-writer and read again by RDKit, which must find our formula and charge; where
-RDKit read the original record, it must read the written one as well.
+writer and read again by RDKit, which must find our formula and charge, and
+bonds of 1.5 angstrom on average; where RDKit read the original record, it
+must read the written one as well.
 
 Known, explained differences are counted separately and do not fail the check:
   valence  RDKit refuses a record for an impossible valence (it sanitises);
@@ -66,6 +67,12 @@ def rdkit_counts_lenient(mol):
     fields and the default valences, without the valence check."""
     mol.UpdatePropertyCache(strict=False)
     return rdkit_counts(mol)
+
+
+def bond_lengths(mol):
+    conf = mol.GetConformer()
+    return [(conf.GetAtomPosition(b.GetBeginAtomIdx()) - conf.GetAtomPosition(b.GetEndAtomIdx())).Length()
+            for b in mol.GetBonds()]
 
 
 def rdkit_records(path):
@@ -141,6 +148,10 @@ def main():
                         continue
                     n = int(mol.GetProp("PYX_INDEX"))
                     written.add(n)
+                    # Coordinates in angstrom, with bonds as chemists draw them.
+                    lengths = [length for length in bond_lengths(mol) if length > 0]
+                    if lengths and abs(sum(lengths) / len(lengths) - 1.5) > 0.001:
+                        failures.append(f"{path} record {n}: mean bond written {sum(lengths) / len(lengths):.4f} A")
                     strict = Chem.Mol(mol)
                     try:
                         Chem.SanitizeMol(strict)
