@@ -6,17 +6,23 @@
 //       total charge and the data items. --csv writes one row per record with
 //       one column per data item name found in the file. --sub keeps only
 //       the records that contain the structure of a molfile (atoms and
-//       connectivity; with --bonds bond types must agree too). --count prints
-//       only the number of records listed. Bad records are reported on
-//       standard error and skipped; the listing goes on.
+//       connectivity; with --bonds bond types must agree too); a record
+//       whose search stops at the step limit is neither listed nor dropped
+//       silently but reported on standard error and counted in the summary.
+//       --count prints only the number of records listed. Bad records are
+//       reported on standard error and skipped; the listing goes on. When no
+//       record at all can be read (an empty file, one without records, one
+//       that is not an SD file), pyxmol says so and exits with status 1.
 //   pyxmol --mass MASS [--tol TOL] [--elements SYMBOLS] [--max N]
 //       Lists the formulas whose monoisotopic mass lies within TOL (default
 //       0.003) of MASS, built from the given elements (default "C H N O"),
 //       that satisfy H + halogens <= 2 C + N + 2, at most N of them (100).
 //
 // Texts are printed with the bytes found in the file. The monoisotopic mass
-// takes the most abundant isotope of every element and ignores isotope
-// labels; charges do not change weights.
+// weighs an atom labelled with an isotope (13C, D, M  ISO) as that isotope
+// and every other atom as the isotope the element table lists for its element
+// (for the common elements the most abundant one); charges do not change
+// weights. Lines may end in LF, CR LF or CR.
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -153,7 +159,7 @@ int ListFile(const Options& o)
     TPropArray props;
     TSDDataItems items;
     std::array<uint8_t, MaxAtoms> flags{};
-    int64_t record = 0, listed = 0, bad = 0;
+    int64_t record = 0, listed = 0, bad = 0, undecided = 0;
     for (;;) {
         const bool ok = t.ReadFromMDLSDStream(S, props, &items);
         bar.Show(S.GetPosition());
@@ -169,7 +175,20 @@ int ListFile(const Options& o)
         if (!ok)
             std::fprintf(stderr, "pyxmol: record %lld (%s): %s\n", static_cast<long long>(record),
                          t.GetStrucName().c_str(), t.GetReadError().c_str());
-        if (!o.query.empty() && !t.SearchSubStruc(query, flags, o.bonds)) continue;
+        if (!o.query.empty()) {
+            const bool found = t.SearchSubStruc(query, flags, o.bonds);
+            if (t.GetSearchAborted()) {
+                ++undecided;
+                bar.Done();
+                std::fprintf(stderr,
+                             "pyxmol: record %lld (%s): the search stopped at its limit of %lld steps; "
+                             "whether the structure contains the query is not known\n",
+                             static_cast<long long>(record), t.GetStrucName().c_str(),
+                             static_cast<long long>(TCTab::MaxSearchSteps));
+                continue;
+            }
+            if (!found) continue;
+        }
         ++listed;
         if (o.count) continue;
         PYX_cform::TFormulaRec rec;
@@ -180,7 +199,7 @@ int ListFile(const Options& o)
         for (int a = 1; a <= t.GetNumAtoms(); ++a) charge += t.GetCharge(a);
         const std::string formula = haveFormula ? FormulaText(f) : "?";
         const std::string weight = haveFormula ? Num(static_cast<double>(f.ChemMolWgt()), 3) : "";
-        const std::string mono = haveFormula ? Num(static_cast<double>(f.ExactMolWgt()), 6) : "";
+        const std::string mono = haveFormula ? Num(static_cast<double>(f.IsotopeExactMolWgt()), 6) : "";
         const int rings = t.RingsInMolecule();
         if (o.csv) {
             std::string row = std::to_string(record) + ',' + Csv(t.GetStrucName()) + ',' + formula + ',' + weight + ',' +
@@ -207,9 +226,21 @@ int ListFile(const Options& o)
         }
     }
     bar.Done();
+    if (record == 0) {
+        std::fprintf(stderr, "pyxmol: %s: %s\n", o.file.c_str(),
+                     size == 0 ? "the file is empty" : "the file holds no structure records (only blank lines)");
+        return 1;
+    }
+    if (record == bad) {
+        std::fprintf(stderr, "pyxmol: %s: no record could be read (%lld tried); is it an SD file or a molfile?\n",
+                     o.file.c_str(), static_cast<long long>(record));
+        return 1;
+    }
     if (o.count) std::printf("%lld\n", static_cast<long long>(listed));
-    std::fprintf(stderr, "pyxmol: %lld records, %lld listed, %lld not readable\n", static_cast<long long>(record),
-                 static_cast<long long>(listed), static_cast<long long>(bad));
+    std::string summary = "pyxmol: " + std::to_string(record) + " records, " + std::to_string(listed) + " listed, " +
+                          std::to_string(bad) + " not readable";
+    if (!o.query.empty()) summary += ", " + std::to_string(undecided) + " not searched to the end (step limit)";
+    std::fprintf(stderr, "%s\n", summary.c_str());
     return 0;
 }
 
