@@ -333,6 +333,7 @@ void TGeoDB::CloseState() noexcept
     pendFrom_ = -1;
     ixCleanOnDisk_ = false;
     view_.reset();
+    metaOverlay_.clear();
     treeValid_ = false;
     tree_.clear();
     tree_.shrink_to_fit();
@@ -613,9 +614,19 @@ void TGeoDB::OpenForReading(const std::string& Base)
         TJournal J;
         bool hot = false;
         if (TFd j = OpenExisting(journalPath, O_RDONLY)) hot = ReadJournal(j.Get(), journalPath, J);
+        // A compaction cut short after it switched the data file: its new
+        // summary is the one that goes with the data.
+        TFd newSum = OpenExisting(path[fSum] + ".new", O_RDONLY);
+        if (newSum && !OpenExisting(path[fData] + ".new", O_RDONLY)) {
+            hot = false;
+            report("reads a compaction of the data file that was interrupted as finished");
+        } else {
+            newSum = TFd();
+        }
+        const int recFd = newSum ? newSum.Get() : sumFd.Get();
 
         TLoad L;
-        L.SumBytes = FileSizeOf(sumFd.Get(), path[fSum]);
+        L.SumBytes = FileSizeOf(recFd, path[fSum]);
         if (hot) L.SumBytes = J.SumBytes;
         if (!dataFd) {
             if (L.SumBytes >= SumRecSize) throw corrupt("the data file is missing");
@@ -635,7 +646,7 @@ void TGeoDB::OpenForReading(const std::string& Base)
         if (n > std::numeric_limits<int32_t>::max()) throw corrupt("too many entries");
 
         // A checkpoint that matches the files answers without loading them.
-        if (!hot && L.PartialBytes == 0) {
+        if (!hot && !newSum && L.PartialBytes == 0) {
             std::array<TIxHeader, 5> stamps;
             bool match = true;
             for (int i = 0; i < 5 && match; ++i) {
@@ -681,14 +692,14 @@ void TGeoDB::OpenForReading(const std::string& Base)
             L.Sum.reserve(static_cast<size_t>(n));
             if (hot) {
                 std::vector<uint8_t> raw(static_cast<size_t>(n * SumRecSize), 0);
-                const int64_t have = std::min(FileSizeOf(sumFd.Get(), path[fSum]), n * SumRecSize);
-                if (have > 0) ReadAt(sumFd.Get(), raw.data(), have, 0, path[fSum]);
+                const int64_t have = std::min(FileSizeOf(recFd, path[fSum]), n * SumRecSize);
+                if (have > 0) ReadAt(recFd, raw.data(), have, 0, path[fSum]);
                 for (const TSavedRegion& r : J.Regions)
                     if (r.File == 0 && r.Offset + static_cast<int64_t>(r.Bytes.size()) <= n * SumRecSize)
                         std::memcpy(raw.data() + r.Offset, r.Bytes.data(), r.Bytes.size());
                 for (int64_t e = 0; e < n; ++e) L.Sum.push_back(DecodeGdbData(raw.data() + e * SumRecSize));
             } else {
-                ReadRecords(sumFd.Get(), path[fSum], n, SumRecSize, 0,
+                ReadRecords(recFd, path[fSum], n, SumRecSize, 0,
                             [&](const uint8_t* p) { L.Sum.push_back(DecodeGdbData(p)); });
             }
             CheckRecords(L, corrupt);
@@ -716,6 +727,10 @@ void TGeoDB::OpenForReading(const std::string& Base)
             if (std::adjacent_find(ids.begin(), ids.end()) != ids.end()) throw corrupt("an item identifier is used twice");
             sum_ = std::move(L.Sum);
         }
+        metaOverlay_.clear();
+        if (hot)
+            for (const TSavedRegion& r : J.Regions)
+                if (r.File == 1 && r.Offset >= HeaderSize) metaOverlay_.emplace_back(r.Offset, r.Bytes);
         base_ = Base;
         pathSum_ = path[fSum];
         lockFd_ = sumFd.Release();

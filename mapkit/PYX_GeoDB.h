@@ -92,6 +92,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "corekit/PYX_pyxbase.h"
@@ -547,6 +548,8 @@ private:
     bool readOnly_ = false;            // opened for reading only
     bool wantReadOnly_ = false;        // the caller asked to open for reading only
     std::string recovery_;             // what the last opening repaired
+    // A reader's meta blocks as the journal of a change cut short saved them.
+    std::vector<std::pair<int64_t, std::vector<uint8_t>>> metaOverlay_;
     int64_t dataSize_ = 0;             // current size of the data file
     // Under LazyWrite summary records from entry pendFrom_ on are only in
     // memory; they and the header are written when the batch is flushed.

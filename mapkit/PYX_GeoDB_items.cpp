@@ -840,6 +840,8 @@ bool TGeoDB::GetMetaInfo(int32_t Entry, TMetaInfo& Meta)
         TCommitLock lock(readOnly_ ? lockFd_ : -1, false);
         ReadAt(dataFd_, b, MetaSize, d.FilePos, FilePath(6));
     }
+    for (const auto& [pos, bytes] : metaOverlay_)
+        if (pos == d.FilePos && bytes.size() == MetaSize) std::memcpy(b, bytes.data(), MetaSize);
     Meta = DecodeMetaInfo(b);
     return true;
 }

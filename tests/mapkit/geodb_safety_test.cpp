@@ -64,9 +64,9 @@ TState ReadState(TGeoDB& db)
 // Opens as Want, or as Or; with Prefix, also as Or cut after any of the
 // items it adds to Want.
 ::testing::AssertionResult OpensAs(const std::string& Path, const TState& Want, const TState* Or = nullptr,
-                                   bool Prefix = false)
+                                   bool Prefix = false, bool Reader = false)
 {
-    auto db = NewDB();
+    auto db = NewDB(Reader);
     try {
         db->SetDBName(Path);
     } catch (const std::exception& e) {
@@ -316,6 +316,8 @@ TEST_F(GeoDBSafetyTest, EveryFailedWriteLeavesTheStateBeforeTheCall)
                     if (mode == TFaultMode::FailAll) SetIoFault(0, TFaultMode::Fail);
                 }
                 SetIoFault(0, TFaultMode::Fail);
+                // A reader first: it reads around a change the failure left.
+                EXPECT_TRUE(OpensAs(P("work"), base, &after, op.Prefix, true)) << "reader";
                 if (!failedInCall && !failedInClose) {
                     // Only the flush of a journal already emptied may fail
                     // unreported: the change was made.
@@ -372,6 +374,10 @@ TEST_F(GeoDBSafetyTest, AProcessKilledAtAnyWriteLeavesTheStateBeforeOrAfterTheCa
             if (!finished) {
                 ASSERT_EQ(WEXITSTATUS(status), 86);
             }
+            // A reader reads around what was cut short (before a writer repairs it).
+            const auto files = Snapshot();
+            EXPECT_TRUE(OpensAs(P("work"), base, &after, op.Prefix, true)) << "reader";
+            EXPECT_TRUE(Snapshot() == files) << "the reader changed a file";
             EXPECT_TRUE(OpensAs(P("work"), base, &after, op.Prefix));
         }
         EXPECT_TRUE(finished);
