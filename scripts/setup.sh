@@ -17,9 +17,10 @@ PACKAGES=(
   rdkit-data python3-rdkit
 )
 # The benchmarks measure against other implementations in the same run; the
-# geographic database's open-and-query script runs SQLite's shell beside pyxgeo.
+# geographic database's open-and-query script runs SQLite's shell beside pyxgeo,
+# the stretch benchmark runs Cairo's bilinear filter beside the canvas.
 if [[ "${PYX_SETUP_BENCH:-0}" == "1" ]]; then
-  PACKAGES+=(libsqlite3-dev sqlite3 librdkit-dev libboost-dev openbabel)
+  PACKAGES+=(libsqlite3-dev sqlite3 librdkit-dev libboost-dev openbabel libcairo2-dev)
 fi
 
 missing=()

@@ -7,6 +7,9 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#endif
 
 #include "vcl/internal/Raster.h"
 
@@ -225,7 +228,118 @@ void StretchBoxClipped(const TSurface& dst, const TRect& vis, const Box64& dr, c
     }
 }
 
-// Bilinear interpolation between the pixel centres (enlarging).
+// Bilinear interpolation between the pixel centres (enlarging), in two
+// passes with 8-bit weights. A source row is first interpolated across to
+// the destination columns, each channel as t = a (256 - wx) + b wx (at most
+// 255 * 256, kept unrounded as t - 32768 in 16 bits); each destination row
+// then blends the two rows around it, v = (t (256 - wy) + u wy + 32768) >> 16.
+// That is the full two-dimensional product rounded once, and as every source
+// row is interpolated across once for all the destination rows that use it,
+// the work per destination pixel is the vertical blend.
+struct HTap {
+    int64_t A, B;    // source columns
+    int32_t Weights; // (256 - w) | (w << 16): the weights of A and B
+};
+
+// One source row across: four 16-bit lanes per destination column.
+void BilinearAcross(const uint32_t* srow, const HTap* taps, size_t n, int16_t* out)
+{
+    size_t k = 0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128(), bias = _mm_set1_epi32(32768);
+    auto one = [&](const HTap& t) {
+        // a.r b.r a.g b.g a.b b.b a.x b.x as 16-bit lanes, then a (256 - w) + b w.
+        const __m128i pa = _mm_cvtsi32_si128(static_cast<int>(srow[t.A]));
+        const __m128i pb = _mm_cvtsi32_si128(static_cast<int>(srow[t.B]));
+        const __m128i ab = _mm_unpacklo_epi8(_mm_unpacklo_epi8(pa, pb), zero);
+        return _mm_sub_epi32(_mm_madd_epi16(ab, _mm_set1_epi32(t.Weights)), bias);
+    };
+    for (; k + 2 <= n; k += 2)
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 4 * k), _mm_packs_epi32(one(taps[k]), one(taps[k + 1])));
+#endif
+    for (; k < n; ++k) {
+        const uint32_t pa = srow[taps[k].A], pb = srow[taps[k].B];
+        const uint32_t wa = static_cast<uint32_t>(taps[k].Weights) & 0xFFFF, wb = static_cast<uint32_t>(taps[k].Weights) >> 16;
+        for (int ch = 0; ch < 4; ++ch) {
+            const uint32_t t = ((pa >> (8 * ch)) & 0xFF) * wa + ((pb >> (8 * ch)) & 0xFF) * wb;
+            out[4 * k + static_cast<size_t>(ch)] = static_cast<int16_t>(static_cast<int32_t>(t) - 32768);
+        }
+    }
+}
+
+#if defined(__x86_64__) && defined(__GNUC__)
+// The same blend eight pixels at a time where the processor has AVX2.
+__attribute__((target("avx2"))) size_t BilinearDownAvx2(const int16_t* top, const int16_t* bot, uint32_t wy,
+                                                         size_t n, uint32_t* out)
+{
+    const __m256i w = _mm256_set1_epi32(static_cast<int>((256 - wy) | (wy << 16)));
+    const __m256i c = _mm256_set1_epi32(32768 * 256 + 32768);
+    const __m256i mask = _mm256_set1_epi32(0x00FFFFFF);
+    size_t k = 0;
+    for (; k + 8 <= n; k += 8) {
+        __m256i half[2];
+        for (size_t h = 0; h < 2; ++h) {
+            // The two 128-bit lanes hold pixels (0, 1) and (2, 3) of four.
+            const __m256i t = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(top + 4 * k + 16 * h));
+            const __m256i u = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bot + 4 * k + 16 * h));
+            const __m256i lo = _mm256_srli_epi32(_mm256_add_epi32(_mm256_madd_epi16(_mm256_unpacklo_epi16(t, u), w), c), 16);
+            const __m256i hi = _mm256_srli_epi32(_mm256_add_epi32(_mm256_madd_epi16(_mm256_unpackhi_epi16(t, u), w), c), 16);
+            half[h] = _mm256_packs_epi32(lo, hi);
+        }
+        // Packed, the 64-bit quads hold pixels 0 1, 4 5, 2 3, 6 7: put them in order.
+        const __m256i px = _mm256_permute4x64_epi64(_mm256_packus_epi16(half[0], half[1]), 0xD8);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + k), _mm256_and_si256(px, mask));
+    }
+    return k;
+}
+
+bool HaveAvx2()
+{
+    static const bool have = [] {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("avx2") != 0;
+    }();
+    return have;
+}
+#endif
+
+// Two interpolated rows blended down into pixels (the top byte cleared).
+void BilinearDown(const int16_t* top, const int16_t* bot, uint32_t wy, size_t n, uint32_t* out)
+{
+    size_t k = 0;
+#if defined(__x86_64__) && defined(__GNUC__)
+    if (HaveAvx2()) k = BilinearDownAvx2(top, bot, wy, n, out);
+#endif
+#if defined(__SSE2__)
+    // t (256 - wy) + u wy with t and u offset by -32768 is the product less
+    // 32768 * 256; the constant puts that back and adds the rounding half.
+    const __m128i w = _mm_set1_epi32(static_cast<int>((256 - wy) | (wy << 16)));
+    const __m128i c = _mm_set1_epi32(32768 * 256 + 32768);
+    const __m128i mask = _mm_set1_epi32(0x00FFFFFF);
+    auto blend = [&](__m128i t, __m128i u, bool high) {
+        const __m128i tu = high ? _mm_unpackhi_epi16(t, u) : _mm_unpacklo_epi16(t, u);
+        return _mm_srli_epi32(_mm_add_epi32(_mm_madd_epi16(tu, w), c), 16);
+    };
+    for (; k + 4 <= n; k += 4) {
+        const __m128i t01 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(top + 4 * k));
+        const __m128i t23 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(top + 4 * k + 8));
+        const __m128i u01 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bot + 4 * k));
+        const __m128i u23 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bot + 4 * k + 8));
+        const __m128i p01 = _mm_packs_epi32(blend(t01, u01, false), blend(t01, u01, true));
+        const __m128i p23 = _mm_packs_epi32(blend(t23, u23, false), blend(t23, u23, true));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + k), _mm_and_si128(_mm_packus_epi16(p01, p23), mask));
+    }
+#endif
+    for (; k < n; ++k) {
+        uint32_t px = 0;
+        for (size_t ch = 0; ch < 3; ++ch) {
+            const uint32_t t = static_cast<uint32_t>(top[4 * k + ch] + 32768), u = static_cast<uint32_t>(bot[4 * k + ch] + 32768);
+            px |= ((t * (256 - wy) + u * wy + 32768) >> 16) << (8 * ch);
+        }
+        out[k] = px;
+    }
+}
+
 void StretchBilinear(const TSurface& dst, const TRect& vis, const Box64& dr, const TSurface& src, const Box64& sr,
                      uint8_t op, uint32_t pat)
 {
@@ -252,33 +366,43 @@ void StretchBilinear(const TSurface& dst, const TRect& vis, const Box64& dr, con
         t.b = std::clamp(a + 1, lo, hi);
         return t;
     };
-    std::vector<Tap> cols;
-    for (int64_t i = vis.Left - dr.L; i < vis.Right - dr.L; ++i) cols.push_back(taps(i, sw, dw, sr.L, xa, xb));
-    std::vector<uint32_t> out(cols.size());
+    const size_t n = static_cast<size_t>(vis.Right - vis.Left);
+    std::vector<HTap> across(n);
+    std::vector<bool> validCol(n);
+    for (size_t k = 0; k < n; ++k) {
+        const Tap t = taps(vis.Left - dr.L + static_cast<int64_t>(k), sw, dw, sr.L, xa, xb);
+        across[k] = {t.a, t.b, static_cast<int32_t>((256 - t.w) | (t.w << 16))};
+        validCol[k] = t.valid;
+    }
+    // The rows interpolated across, two at a time: a destination row needs
+    // the pair around it, and the next row mostly the same pair or the lower
+    // one and the next.
+    std::vector<int16_t> rows[2] = {std::vector<int16_t>(4 * n), std::vector<int16_t>(4 * n)};
+    int64_t held[2] = {-1, -1};
+    auto acrossRow = [&](int64_t r, int64_t keep) -> const int16_t* {
+        for (int i = 0; i < 2; ++i)
+            if (held[i] == r) return rows[i].data();
+        const int i = held[0] == keep ? 1 : 0;
+        BilinearAcross(src.Row(static_cast<int32_t>(r)), across.data(), n, rows[i].data());
+        held[i] = r;
+        return rows[i].data();
+    };
+    std::vector<uint32_t> out(n);
     for (int64_t j = vis.Top - dr.T; j < vis.Bottom - dr.T; ++j) {
-        Tap ty = taps(j, sh, dh, sr.T, ya, yb);
+        const Tap ty = taps(j, sh, dh, sr.T, ya, yb);
         if (!ty.valid) continue;
-        const uint32_t* r0 = src.Row(static_cast<int32_t>(ty.a));
-        const uint32_t* r1 = src.Row(static_cast<int32_t>(ty.b));
+        const int16_t* top = acrossRow(ty.a, ty.b);
+        const int16_t* bot = acrossRow(ty.b, ty.a);
         uint32_t* drow = dst.Row(static_cast<int32_t>(dr.T + j)) + vis.Left;
         size_t k = 0;
-        while (k < cols.size()) {
-            if (!cols[k].valid) { ++k; continue; }
-            size_t k0 = k;
-            for (; k < cols.size() && cols[k].valid; ++k) {
-                const Tap& tx = cols[k];
-                uint32_t px = 0;
-                for (int ch = 0; ch < 3; ++ch) {
-                    int sh8 = 8 * ch;
-                    uint32_t p00 = (r0[tx.a] >> sh8) & 0xFF, p01 = (r0[tx.b] >> sh8) & 0xFF;
-                    uint32_t p10 = (r1[tx.a] >> sh8) & 0xFF, p11 = (r1[tx.b] >> sh8) & 0xFF;
-                    uint32_t top = p00 * (256 - tx.w) + p01 * tx.w, bot = p10 * (256 - tx.w) + p11 * tx.w;
-                    uint32_t v = (top * (256 - ty.w) + bot * ty.w + 32768) >> 16;
-                    px |= v << sh8;
-                }
-                out[k] = px;
-            }
-            CombineRow(drow + k0, out.data() + k0, static_cast<int64_t>(k - k0), op, pat);
+        while (k < n) {
+            if (!validCol[k]) { ++k; continue; }
+            const size_t k0 = k;
+            while (k < n && validCol[k]) ++k;
+            // A plain copy writes straight into the destination.
+            uint32_t* to = op == 0xCC ? drow + k0 : out.data();
+            BilinearDown(top + 4 * k0, bot + 4 * k0, ty.w, k - k0, to);
+            if (op != 0xCC) CombineRow(drow + k0, out.data(), static_cast<int64_t>(k - k0), op, pat);
         }
     }
 }

@@ -1,6 +1,7 @@
 // Draw, CopyRect and StretchDraw: raster operations on asymmetric colours,
 // clipping of source and destination, and the geometry of both stretch modes.
 #include <climits>
+#include <cmath>
 
 #include "canvas_helpers.h"
 
@@ -201,6 +202,47 @@ TEST_F(Copy, HalftoneInterpolatesWhenEnlarging)
     EXPECT_EQ(At(2, 0), 150u);
     EXPECT_EQ(At(3, 0), 200u);
     EXPECT_EQ(At(2, 1), 150u);
+}
+
+TEST_F(Copy, HalftoneEnlargingMatchesExactBilinearInterpolation)
+{
+    // Random content against bilinear interpolation in doubles between the
+    // pixel centres, the edges clamped. Widths of 1 to 7 and odd ones
+    // exercise the ends of rows that are worked on several pixels at a time;
+    // the top byte of the source must not leak into the result.
+    SetRandSeed(11);
+    struct Case {
+        int sw, sh, dw, dh;
+    };
+    const Case cases[] = {{1, 1, 3, 2}, {2, 3, 5, 7}, {3, 2, 7, 4}, {5, 4, 13, 9}, {16, 9, 37, 23}, {7, 1, 31, 3}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(testing::Message() << k.sw << "x" << k.sh << " to " << k.dw << "x" << k.dh);
+        TBitmap s(k.sw, k.sh);
+        for (int y = 0; y < k.sh; ++y)
+            for (int x = 0; x < k.sw; ++x) s.ScanLine(y)[x] = static_cast<TColor>(Random(0x1000000)) | 0xAB000000u;
+        Init(k.dw, k.dh);
+        c->SetStretchMode(smHalftone);
+        c->StretchDraw(Rect(0, 0, k.dw, k.dh), s);
+        auto axis = [](int i, int sn, int dn, int& a, int& b, double& t) {
+            const double f = std::max(0.0, (i + 0.5) * sn / dn - 0.5);
+            a = std::min(static_cast<int>(f), sn - 1);
+            b = std::min(a + 1, sn - 1);
+            t = f - std::floor(f);
+        };
+        for (int j = 0; j < k.dh; ++j)
+            for (int i = 0; i < k.dw; ++i) {
+                int x0, x1, y0, y1;
+                double tx, ty;
+                axis(i, k.sw, k.dw, x0, x1, tx);
+                axis(j, k.sh, k.dh, y0, y1, ty);
+                EXPECT_EQ(At(i, j) >> 24, 0u);
+                for (int ch = 0; ch < 3; ++ch) {
+                    auto v = [&](int x, int y) { return double((s.ScanLine(y)[x] >> (8 * ch)) & 0xFF); };
+                    const double top = v(x0, y0) * (1 - tx) + v(x1, y0) * tx, bot = v(x0, y1) * (1 - tx) + v(x1, y1) * tx;
+                    EXPECT_NEAR(double((At(i, j) >> (8 * ch)) & 0xFF), top * (1 - ty) + bot * ty, 1.5) << i << "," << j;
+                }
+            }
+    }
 }
 
 TEST_F(Copy, HalftoneWithASourcePartlyOutsideCountsOnlyThePixelsInside)
