@@ -25,8 +25,10 @@ void TFont::Assign(const TPersistent* Source)
 {
     if (const auto* f = dynamic_cast<const TFont*>(Source)) {
         if (f == this) return;
-        if (log_ == f->log_ && color_ == f->color_) return;
-        log_ = f->log_;
+        TLogFont lf = f->log_;
+        if (f->pixelsPerInch_ != pixelsPerInch_) lf.Height = HeightOfSize(f->GetSize());
+        if (log_ == lf && color_ == f->color_) return;
+        log_ = lf;
         color_ = f->color_;
         Changed();
         return;
@@ -46,14 +48,24 @@ void TFont::SetName(const std::string& v)
     Changed();
 }
 
-int32_t TFont::GetSize() const noexcept { return -MulDiv(log_.Height, 72, 96); }
+int32_t TFont::GetSize() const noexcept { return -MulDiv(log_.Height, 72, pixelsPerInch_); }
 
-void TFont::SetSize(int32_t points)
+int32_t TFont::HeightOfSize(int32_t points) const noexcept
 {
-    // Keep points * 96 / 72 inside 32 bits.
-    constexpr int32_t kMaxPoints = 1'000'000'000;
-    points = std::clamp(points, -kMaxPoints, kMaxPoints);
-    SetHeight(-MulDiv(points, 96, 72));
+    // Keep points * PixelsPerInch / 72 inside 32 bits.
+    const int32_t limit = static_cast<int32_t>(std::min<int64_t>(1'000'000'000, int64_t(INT32_MAX) * 72 / pixelsPerInch_));
+    return -MulDiv(std::clamp(points, -limit, limit), pixelsPerInch_, 72);
+}
+
+void TFont::SetSize(int32_t points) { SetHeight(HeightOfSize(points)); }
+
+void TFont::SetPixelsPerInch(int32_t Value)
+{
+    Value = std::clamp(Value, 1, 10000);
+    if (Value == pixelsPerInch_) return;
+    const int32_t points = GetSize();
+    pixelsPerInch_ = Value;
+    SetHeight(HeightOfSize(points));
 }
 
 void TFont::SetHeight(int32_t pixels)

@@ -38,11 +38,16 @@ struct TLogFont {
     friend bool operator==(const TLogFont&, const TLogFont&) = default;
 };
 
-// A font with change notification. Size is in points at 96 pixels per inch:
-// Height = -MulDiv(Size, 96, 72) (8 pt gives -11 px).
+// A font with change notification. Size is in points at the font's
+// resolution, PixelsPerInch (96 unless the canvas it belongs to says
+// otherwise; a printer's canvas takes its page resolution):
+// Height = -MulDiv(Size, PixelsPerInch, 72) (8 pt gives -11 px at 96).
 class TFont : public TPersistent {
 public:
     TFont();
+    // Copies the attributes and the colour. From a font of another resolution
+    // the size in points is kept (its height in pixels follows this font's
+    // resolution); PixelsPerInch itself is not copied.
     void Assign(const TPersistent* Source) override;
 
     const std::string& GetName() const noexcept { return log_.FaceName; }
@@ -51,6 +56,10 @@ public:
     void SetSize(int32_t points);
     int32_t GetHeight() const noexcept { return log_.Height; }
     void SetHeight(int32_t pixels);
+    int32_t GetPixelsPerInch() const noexcept { return pixelsPerInch_; }
+    // Changing the resolution keeps the size in points: the height becomes
+    // that of the size at the new resolution. Values are clamped to 1..10000.
+    void SetPixelsPerInch(int32_t Value);
     TColor GetColor() const noexcept { return color_; }
     void SetColor(TColor c);
     TFontStyles GetStyle() const noexcept;
@@ -73,8 +82,10 @@ public:
 
 private:
     void Changed();
+    int32_t HeightOfSize(int32_t points) const noexcept;
     TLogFont log_;
     TColor color_ = clWindowText;
+    int32_t pixelsPerInch_ = 96;
 };
 
 struct TTextMetric {

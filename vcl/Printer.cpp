@@ -6,6 +6,7 @@
 #include <zlib.h>
 
 #include "vcl/Cp1252.h"
+#include "vcl/Fonts.h"
 #include "vcl/ImageFiles.h"
 
 namespace vcl {
@@ -217,6 +218,9 @@ void TPrinter::BeginDoc()
     RequireIdle();
     pages_.clear();
     aborted_ = false;
+    // Text is sized in points on the page: the font takes the page resolution
+    // (keeping a size in points set before the job).
+    Canvas().Font().SetPixelsPerInch(dpi_);
     AddPage();
     printing_ = true;
 }

@@ -4,7 +4,9 @@
 // document (one image per page) or as numbered PNG files.
 //
 // Drawing on the printer's canvas outside BeginDoc ... EndDoc raises EPrinter
-// "printing not in progress".
+// "printing not in progress". The canvas's font has the page resolution from
+// BeginDoc on, so a size in points prints at that size (10 points are 10/72
+// inch high on the page); a height set in pixels stays device pixels.
 #pragma once
 
 #include <cstdint>

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <string>
 
+#include "vcl/Fonts.h"
 #include "vcl/ImageFiles.h"
 #include "vcl/Printer.h"
 
@@ -136,6 +137,67 @@ TEST_F(PrinterTest, JpegPagesAndPngOutput)
     p.BeginDoc();
     EXPECT_THROW(p.EndDoc(), EInOutError);
     EXPECT_FALSE(p.Printing());
+}
+
+// The rows of the first and last pixel darker than mid-grey, as a height.
+int InkHeight(const TBitmap& b)
+{
+    int first = -1, last = -1;
+    for (int y = 0; y < b.GetHeight(); ++y)
+        for (int x = 0; x < b.GetWidth(); ++x)
+            if ((b.ScanLine(y)[x] & 0xFF) < 128) {
+                if (first < 0) first = y;
+                last = y;
+                break;
+            }
+    return first < 0 ? 0 : last - first + 1;
+}
+
+TEST_F(PrinterTest, TextPrintsAtItsSizeInPoints)
+{
+    // The cap height of the font as a fraction of its size, from a large
+    // rendering; a 10-point "H" on the page must then be that fraction of
+    // 10/72 inch high, at whatever resolution the page has.
+    TBitmap big(600, 900);
+    big.Canvas().Font().SetHeight(-720);
+    big.Canvas().Font().SetColor(clBlack);
+    big.Canvas().TextOut(20, 20, "H");
+    const double capPerEm = InkHeight(big) / 720.0;
+    ASSERT_GT(capPerEm, 0.5);
+    ASSERT_LT(capPerEm, 0.9);
+
+    TFont screenFont; // at 96 pixels per inch
+    screenFont.SetSize(10);
+    for (int dpi : {72, 150, 300})
+        for (bool assigned : {false, true}) {
+            SCOPED_TRACE(testing::Message() << dpi << " dpi, " << (assigned ? "assigned" : "size set"));
+            p.SetResolution(dpi);
+            p.BeginDoc();
+            TFont& f = p.Canvas().Font();
+            if (assigned)
+                f.Assign(&screenFont);
+            else
+                f.SetSize(10);
+            EXPECT_EQ(f.GetSize(), 10);
+            f.SetColor(clBlack);
+            p.Canvas().TextOut(50, 50, "H");
+            p.EndDoc();
+            EXPECT_NEAR(InkHeight(*p.GetPage(1)), capPerEm * 10 * dpi / 72, 1.0);
+        }
+}
+
+TEST_F(PrinterTest, ASizeSetBeforeTheJobIsKeptInPoints)
+{
+    p.Canvas().Font().SetSize(12);
+    EXPECT_EQ(p.Canvas().Font().GetHeight(), -16); // 96 pixels per inch before the job
+    p.SetResolution(300);
+    p.BeginDoc();
+    EXPECT_EQ(p.Canvas().Font().GetSize(), 12);
+    EXPECT_EQ(p.Canvas().Font().GetHeight(), -50);
+    // A height in pixels stays device pixels.
+    p.Canvas().Font().SetHeight(-30);
+    EXPECT_EQ(p.Canvas().Font().GetHeight(), -30);
+    p.EndDoc();
 }
 
 TEST(PrinterSingleton, IsOneObject)
