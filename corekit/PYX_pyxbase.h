@@ -220,8 +220,13 @@ void DrawRectangle(vcl::TCanvas& Canvas, int32_t Left, int32_t Top, int32_t Righ
 // Draws data mark Mark centred on (X, Y) in the pen colour. Marks 0..51 are
 // figures (small ones from 7 x 7 pixel patterns on screen, with lines on a
 // printer canvas); 52..255 draw the character of that code in the canvas's
-// font, centred. The brush colour is restored; outline figures leave the
-// brush style solid; character marks restore brush style and font colour.
+// font, centred. The filled diamonds and triangles are filled by the marks'
+// own row filler, not by the canvas's polygon rule: every pixel on or inside
+// the outline is painted row by row with the brush (in its style), then the
+// pen draws the outline, so small figures show no gaps along their lower
+// and right edges (the polygon rule samples pixel centres and would leave
+// them). The brush colour is restored; outline figures leave the brush style
+// solid; character marks restore brush style and font colour.
 void DrawMarkOnCanvas(vcl::TCanvas& Canvas, uint8_t Mark, int32_t X, int32_t Y);
 // The number of marks drawn as figures; higher numbers are characters.
 inline constexpr int NumDrawnMarks = 52;

@@ -303,7 +303,11 @@ int32_t DetectNextTagInString(std::string_view S, int32_t& Pos, std::span<const 
 //
 // A match is searched from SearchStartPos on; at a start position a multiplier
 // followed by further tokens tries the shortest repetition first, a final one
-// takes the longest. Failed (token, position) pairs are remembered, so that a
+// takes the longest. The start positions run up to one past the last
+// character: a pattern that can match nothing also tries the empty match
+// after the last character, so "[0-9]*$" finds "ab" at position 3 (Length +
+// 1, with MatchEnd = Length), and a search that starts at Length + 1 can
+// still succeed. Failed (token, position) pairs are remembered, so that a
 // search costs at most a small multiple of tokens x subject length steps.
 
 enum TGrepTokenAct : uint8_t { taNormal, taAnyByte, taEol, taBol, taSet, taMult0, taMult1, taOpti };
@@ -363,7 +367,8 @@ public:
     // an error the tokens completed before it stay in the table.
     int32_t CompileRegExp(const std::string& Pattern);
     // True when the pattern occurs in Subject; MatchPos is the position of the
-    // match's first character (0 when there is none).
+    // match's first character (0 when there is none; Length + 1 for the empty
+    // match after the last character).
     bool MatchString(const std::string& Subject, int32_t& MatchPos);
     // A copy of token i, i clamped to 1..number of tokens; an empty token when
     // there are none.
