@@ -199,10 +199,11 @@ TEST(PngDecoding, EveryLayoutReadsTheSamePlainAndInterlaced)
             }
 }
 
-// A baseline or progressive JPEG of one grey component at quality 100
-// (every quantiser 1), without Huffman tables (the decoder's standard tables
-// serve a baseline file), followed by Payload as scan data.
-Bytes Jpeg(uint8_t sof, uint16_t w, uint16_t h, const Bytes& payload, bool endMarker, uint8_t se = 63)
+// A JPEG of one grey component at quality 100 (every quantiser 1) followed
+// by Payload as the data of its first scan. A baseline file needs no Huffman
+// tables (the decoder's standard ones serve); a progressive one (0xC2) gets
+// the standard DC table and a first scan of the DC coefficients only.
+Bytes Jpeg(uint8_t sof, uint16_t w, uint16_t h, const Bytes& payload, bool endMarker)
 {
     Bytes j = {0xFF, 0xD8, 0xFF, 0xDB, 0x00, 0x43, 0x00};
     j.insert(j.end(), 64, 1);
@@ -210,7 +211,12 @@ Bytes Jpeg(uint8_t sof, uint16_t w, uint16_t h, const Bytes& payload, bool endMa
     Put16BE(j, h);
     Put16BE(j, w);
     j.insert(j.end(), {1, 1, 0x11, 0});
-    j.insert(j.end(), {0xFF, 0xDA, 0x00, 0x08, 1, 1, 0x00, 0, se, 0});
+    const bool progressive = sof == 0xC2;
+    if (progressive) {
+        j.insert(j.end(), {0xFF, 0xC4, 0x00, 0x1F, 0x00, 0, 1, 5, 1, 1, 1, 1, 1, 1, 0, 0, 0, 0, 0, 0, 0});
+        for (uint8_t v = 0; v < 12; ++v) j.push_back(v);
+    }
+    j.insert(j.end(), {0xFF, 0xDA, 0x00, 0x08, 1, 1, 0x00, 0, static_cast<uint8_t>(progressive ? 0 : 63), 0});
     j.insert(j.end(), payload.begin(), payload.end());
     if (endMarker) j.insert(j.end(), {0xFF, 0xD9});
     return j;
@@ -242,6 +248,7 @@ TEST(ImageLimits, PicturesFarLargerThanTheirDataAreRefusedForTheCostOfTheData)
         {"jpeg: 16384 x 16384 header, a scan cut after a few hundred bytes",
          Jpeg(0xC0, 16384, 16384, Bytes(530000, 0), true)},
         {"jpeg: a complete header over too little scan data", Jpeg(0xC0, 1024, 1024, Bytes(20000, 0), true)},
+        {"jpeg: progressive, too little data for its first scan", Jpeg(0xC2, 1024, 1024, Bytes(3000, 0), true)},
         {"jpeg: arithmetic coding", Jpeg(0xC9, 256, 256, Bytes(20000, 0), true)},
     };
     TBitmap b(3, 2);
