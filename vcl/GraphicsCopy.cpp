@@ -236,34 +236,60 @@ void StretchBoxClipped(const TSurface& dst, const TRect& vis, const Box64& dr, c
 // That is the full two-dimensional product rounded once, and as every source
 // row is interpolated across once for all the destination rows that use it,
 // the work per destination pixel is the vertical blend.
+//
+// Across, a source row is first laid out as pairs: for each column x the
+// channels of x and of the next column (the last column pairs with itself),
+// interleaved and less 128, so that one multiply-add of a pair with the
+// weights (256 - w, w) gives t - 32768 for all four channels of a
+// destination column.
 struct HTap {
-    int64_t A, B;    // source columns
-    int32_t Weights; // (256 - w) | (w << 16): the weights of A and B
+    size_t Pair;  // the pair of the left source column
+    int32_t W[4]; // (256 - w) | (w << 16), four times
 };
 
-// One source row across: four 16-bit lanes per destination column.
-void BilinearAcross(const uint32_t* srow, const HTap* taps, size_t n, int16_t* out)
+void MakePairs(const uint32_t* srow, size_t n, int16_t* pairs)
+{
+    size_t x = 0;
+#if defined(__SSE2__)
+    // Four columns at a time, each with its right neighbour, while that one
+    // is inside the row.
+    const __m128i zero = _mm_setzero_si128(), offset = _mm_set1_epi16(128);
+    for (; x + 5 <= n; x += 4) {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(srow + x));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(srow + x + 1));
+        const __m128i lo = _mm_unpacklo_epi8(a, b), hi = _mm_unpackhi_epi8(a, b);
+        __m128i* out = reinterpret_cast<__m128i*>(pairs + 8 * x);
+        _mm_storeu_si128(out, _mm_sub_epi16(_mm_unpacklo_epi8(lo, zero), offset));
+        _mm_storeu_si128(out + 1, _mm_sub_epi16(_mm_unpackhi_epi8(lo, zero), offset));
+        _mm_storeu_si128(out + 2, _mm_sub_epi16(_mm_unpacklo_epi8(hi, zero), offset));
+        _mm_storeu_si128(out + 3, _mm_sub_epi16(_mm_unpackhi_epi8(hi, zero), offset));
+    }
+#endif
+    for (; x < n; ++x) {
+        const uint32_t a = srow[x], b = srow[x + 1 < n ? x + 1 : x];
+        for (size_t ch = 0; ch < 4; ++ch) {
+            pairs[8 * x + 2 * ch] = static_cast<int16_t>(static_cast<int32_t>((a >> (8 * ch)) & 0xFF) - 128);
+            pairs[8 * x + 2 * ch + 1] = static_cast<int16_t>(static_cast<int32_t>((b >> (8 * ch)) & 0xFF) - 128);
+        }
+    }
+}
+
+// One source row across (from its pairs): four 16-bit lanes per column.
+void BilinearAcross(const int16_t* pairs, const HTap* taps, size_t n, int16_t* out)
 {
     size_t k = 0;
 #if defined(__SSE2__)
-    const __m128i zero = _mm_setzero_si128(), bias = _mm_set1_epi32(32768);
     auto one = [&](const HTap& t) {
-        // a.r b.r a.g b.g a.b b.b a.x b.x as 16-bit lanes, then a (256 - w) + b w.
-        const __m128i pa = _mm_cvtsi32_si128(static_cast<int>(srow[t.A]));
-        const __m128i pb = _mm_cvtsi32_si128(static_cast<int>(srow[t.B]));
-        const __m128i ab = _mm_unpacklo_epi8(_mm_unpacklo_epi8(pa, pb), zero);
-        return _mm_sub_epi32(_mm_madd_epi16(ab, _mm_set1_epi32(t.Weights)), bias);
+        return _mm_madd_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(pairs + 8 * t.Pair)),
+                              _mm_loadu_si128(reinterpret_cast<const __m128i*>(t.W)));
     };
     for (; k + 2 <= n; k += 2)
         _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 4 * k), _mm_packs_epi32(one(taps[k]), one(taps[k + 1])));
 #endif
     for (; k < n; ++k) {
-        const uint32_t pa = srow[taps[k].A], pb = srow[taps[k].B];
-        const uint32_t wa = static_cast<uint32_t>(taps[k].Weights) & 0xFFFF, wb = static_cast<uint32_t>(taps[k].Weights) >> 16;
-        for (int ch = 0; ch < 4; ++ch) {
-            const uint32_t t = ((pa >> (8 * ch)) & 0xFF) * wa + ((pb >> (8 * ch)) & 0xFF) * wb;
-            out[4 * k + static_cast<size_t>(ch)] = static_cast<int16_t>(static_cast<int32_t>(t) - 32768);
-        }
+        const int16_t* p = pairs + 8 * taps[k].Pair;
+        const int32_t wa = taps[k].W[0] & 0xFFFF, wb = taps[k].W[0] >> 16;
+        for (size_t ch = 0; ch < 4; ++ch) out[4 * k + ch] = static_cast<int16_t>(p[2 * ch] * wa + p[2 * ch + 1] * wb);
     }
 }
 
@@ -368,22 +394,31 @@ void StretchBilinear(const TSurface& dst, const TRect& vis, const Box64& dr, con
     };
     const size_t n = static_cast<size_t>(vis.Right - vis.Left);
     std::vector<HTap> across(n);
-    std::vector<bool> validCol(n);
+    // The runs of columns whose samples lie inside the image: only they are
+    // drawn.
+    std::vector<std::pair<size_t, size_t>> runs;
     for (size_t k = 0; k < n; ++k) {
         const Tap t = taps(vis.Left - dr.L + static_cast<int64_t>(k), sw, dw, sr.L, xa, xb);
-        across[k] = {t.a, t.b, static_cast<int32_t>((256 - t.w) | (t.w << 16))};
-        validCol[k] = t.valid;
+        // Clamped to one column (at an edge): its pair weighted (256, 0).
+        const int32_t w = t.b == t.a ? 256 : static_cast<int32_t>((256 - t.w) | (t.w << 16));
+        across[k] = {static_cast<size_t>(t.a - xa), {w, w, w, w}};
+        if (!t.valid) continue;
+        if (!runs.empty() && runs.back().second == k) ++runs.back().second;
+        else runs.emplace_back(k, k + 1);
     }
     // The rows interpolated across, two at a time: a destination row needs
     // the pair around it, and the next row mostly the same pair or the lower
     // one and the next.
+    const size_t columns = static_cast<size_t>(xb - xa + 1);
+    std::vector<int16_t> pairs(8 * columns);
     std::vector<int16_t> rows[2] = {std::vector<int16_t>(4 * n), std::vector<int16_t>(4 * n)};
     int64_t held[2] = {-1, -1};
     auto acrossRow = [&](int64_t r, int64_t keep) -> const int16_t* {
         for (int i = 0; i < 2; ++i)
             if (held[i] == r) return rows[i].data();
         const int i = held[0] == keep ? 1 : 0;
-        BilinearAcross(src.Row(static_cast<int32_t>(r)), across.data(), n, rows[i].data());
+        MakePairs(src.Row(static_cast<int32_t>(r)) + xa, columns, pairs.data());
+        BilinearAcross(pairs.data(), across.data(), n, rows[i].data());
         held[i] = r;
         return rows[i].data();
     };
@@ -394,15 +429,11 @@ void StretchBilinear(const TSurface& dst, const TRect& vis, const Box64& dr, con
         const int16_t* top = acrossRow(ty.a, ty.b);
         const int16_t* bot = acrossRow(ty.b, ty.a);
         uint32_t* drow = dst.Row(static_cast<int32_t>(dr.T + j)) + vis.Left;
-        size_t k = 0;
-        while (k < n) {
-            if (!validCol[k]) { ++k; continue; }
-            const size_t k0 = k;
-            while (k < n && validCol[k]) ++k;
+        for (auto [k0, k1] : runs) {
             // A plain copy writes straight into the destination.
             uint32_t* to = op == 0xCC ? drow + k0 : out.data();
-            BilinearDown(top + 4 * k0, bot + 4 * k0, ty.w, k - k0, to);
-            if (op != 0xCC) CombineRow(drow + k0, out.data(), static_cast<int64_t>(k - k0), op, pat);
+            BilinearDown(top + 4 * k0, bot + 4 * k0, ty.w, k1 - k0, to);
+            if (op != 0xCC) CombineRow(drow + k0, out.data(), static_cast<int64_t>(k1 - k0), op, pat);
         }
     }
 }
