@@ -431,6 +431,7 @@ std::vector<uint8_t> EncodeJournal(const TJournal& J)
     for (const TSavedRegion& r : J.Regions) size += 13 + r.Bytes.size();
     std::vector<uint8_t> b(size);
     uint8_t* p = b.data();
+    if (p == nullptr) return b; // never: the size is at least the fixed part
     std::memcpy(p, JournalMagic, 8);
     PutU64(p + 8, static_cast<uint64_t>(J.SumBytes));
     PutU64(p + 16, static_cast<uint64_t>(J.DataBytes));
