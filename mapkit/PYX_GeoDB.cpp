@@ -125,6 +125,22 @@ void CheckRecords(TLoad& L, C&& Corrupt)
     }
 }
 
+// The records but for the entries listed (ascending) in Drop.
+std::vector<TgdbData> Without(std::vector<TgdbData>& Sum, const std::vector<size_t>& Drop)
+{
+    std::vector<TgdbData> kept;
+    kept.reserve(Sum.size());
+    size_t b = 0;
+    for (size_t e = 0; e < Sum.size(); ++e) {
+        if (b < Drop.size() && Drop[b] == e) {
+            ++b;
+            continue;
+        }
+        kept.push_back(std::move(Sum[e]));
+    }
+    return kept;
+}
+
 // Reads and checks one index file. Good is set when it lists every entry
 // once, sorted, with the entry's key; Stamp gets its header (Which = 99 for
 // a file of the older shape without one).
@@ -495,21 +511,14 @@ void TGeoDB::Open(const std::string& Name)
         // rewritten from the first of them on.
         if (!L.Beyond.empty()) {
             const size_t first = L.Beyond.front();
-            std::vector<TgdbData> kept;
-            size_t b = 0;
-            for (size_t e = 0; e < L.Sum.size(); ++e) {
-                if (b < L.Beyond.size() && L.Beyond[b] == e) {
-                    ++b;
-                    continue;
-                }
-                kept.push_back(std::move(L.Sum[e]));
-            }
+            const int64_t before = static_cast<int64_t>(L.Sum.size());
+            std::vector<TgdbData> kept = Without(L.Sum, L.Beyond);
             std::vector<uint8_t> bytes((kept.size() - first) * SumRecSize);
             for (size_t e = first; e < kept.size(); ++e)
                 EncodeGdbData(kept[e], bytes.data() + (e - first) * SumRecSize);
             // The records taken out are saved in the journal first.
             TJournal J;
-            J.SumBytes = static_cast<int64_t>(L.Sum.size()) * SumRecSize;
+            J.SumBytes = before * SumRecSize;
             J.DataBytes = L.DataBytes;
             EncodeHeader(L.Header, J.Header.data());
             TSavedRegion r;
@@ -707,15 +716,7 @@ void TGeoDB::OpenForReading(const std::string& Base)
             if (L.PartialBytes > 0) report("ignores a partial summary record of " + Plural(L.PartialBytes, "byte", "bytes"));
             if (L.DuplicateLast) L.Sum.pop_back();
             if (!L.Beyond.empty()) {
-                std::vector<TgdbData> kept;
-                size_t b = 0;
-                for (size_t e = 0; e < L.Sum.size(); ++e) {
-                    if (b < L.Beyond.size() && L.Beyond[b] == e) {
-                        ++b;
-                        continue;
-                    }
-                    kept.push_back(std::move(L.Sum[e]));
-                }
+                std::vector<TgdbData> kept = Without(L.Sum, L.Beyond);
                 report("ignores " + Plural(static_cast<int64_t>(L.Beyond.size()), "entry", "entries") +
                        " whose data lies past the end of the data file");
                 L.Sum = std::move(kept);

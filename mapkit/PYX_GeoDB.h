@@ -523,6 +523,7 @@ private:
     void CommitChange();
     void AbortChange() noexcept;
     void WriteHeaderInChange(const TgdbHeader& Header);
+    void WriteRecordInChange(int32_t Rec, const TgdbData& Data);
     void FlushPending();
     void MarkIndexesDirty();
     void EnsureSorted() const;

@@ -199,6 +199,14 @@ void TGeoDB::WriteHeaderInChange(const TgdbHeader& Header)
     tx_->DataTouched = true;
 }
 
+void TGeoDB::WriteRecordInChange(int32_t Rec, const TgdbData& Data)
+{
+    uint8_t b[SumRecSize];
+    EncodeGdbData(Data, b);
+    IoWrite(lockFd_, b, SumRecSize, int64_t(Rec) * SumRecSize, pathSum_);
+    tx_->SumTouched = true;
+}
+
 void TGeoDB::CommitChange()
 {
     if (tx_->DataTouched) IoSync(dataFd_, FilePath(6));
@@ -469,10 +477,7 @@ int32_t TGeoDB::AddItem(const TgdbName& Name, const TgdbPolygon& Polygon, bool C
             rec.ItemID = ++h.LastItemID;
             WriteBlock(rec, end, Polygon, Meta, Data, DataLen, source);
             if (end != dataSize_) tx_->DataTouched = true;
-            uint8_t b[SumRecSize];
-            EncodeGdbData(rec, b);
-            IoWrite(lockFd_, b, SumRecSize, int64_t(e - 1) * SumRecSize, pathSum_);
-            tx_->SumTouched = true;
+            WriteRecordInChange(e - 1, rec);
             WriteHeaderInChange(h);
             CommitChange();
         } catch (...) {
@@ -522,10 +527,7 @@ void TGeoDB::ReplaceItem(int32_t Entry, const TgdbName& Name, const TgdbPolygon&
         try {
             WriteBlock(rec, end, Polygon, Meta, Data, DataLen, source);
             if (end != dataSize_) tx_->DataTouched = true;
-            uint8_t b[SumRecSize];
-            EncodeGdbData(rec, b);
-            IoWrite(lockFd_, b, SumRecSize, int64_t(Entry - 1) * SumRecSize, pathSum_);
-            tx_->SumTouched = true;
+            WriteRecordInChange(Entry - 1, rec);
             CommitChange();
         } catch (...) {
             AbortChange();
@@ -561,10 +563,7 @@ void TGeoDB::UpdateBasicData(int32_t Entry, const TgdbData& Data)
         MarkIndexesDirty();
         BeginChange({Entry - 1}, -1, false);
         try {
-            uint8_t b[SumRecSize];
-            EncodeGdbData(rec, b);
-            IoWrite(lockFd_, b, SumRecSize, int64_t(Entry - 1) * SumRecSize, pathSum_);
-            tx_->SumTouched = true;
+            WriteRecordInChange(Entry - 1, rec);
             CommitChange();
         } catch (...) {
             AbortChange();
