@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <optional>
 
@@ -125,6 +126,15 @@ void CheckRecords(TLoad& L, C&& Corrupt)
     }
 }
 
+bool IdentifiersUnique(const std::vector<TgdbData>& Sum)
+{
+    std::vector<int32_t> ids;
+    ids.reserve(Sum.size());
+    for (const TgdbData& d : Sum) ids.push_back(d.ItemID);
+    std::sort(ids.begin(), ids.end());
+    return std::adjacent_find(ids.begin(), ids.end()) == ids.end();
+}
+
 // The records but for the entries listed (ascending) in Drop.
 std::vector<TgdbData> Without(std::vector<TgdbData>& Sum, const std::vector<size_t>& Drop)
 {
@@ -213,8 +223,12 @@ TIndexFile ReadIndexFile(const std::string& Path, int Which, const std::vector<T
 bool ReadJournal(int Fd, const std::string& Path, TJournal& J)
 {
     const int64_t size = FileSizeOf(Fd, Path);
-    if (size == 0) return false;
-    std::vector<uint8_t> bytes(static_cast<size_t>(std::min<int64_t>(size, int64_t(1) << 30)));
+    // A file that does not start as a journal is not read whole.
+    if (size < 8 || size > (int64_t(1) << 30)) return false;
+    uint8_t magic[8];
+    ReadAt(Fd, magic, 8, 0, Path);
+    if (std::memcmp(magic, JournalMagic.data(), 8) != 0) return false;
+    std::vector<uint8_t> bytes(static_cast<size_t>(size));
     ReadAt(Fd, bytes.data(), static_cast<int64_t>(bytes.size()), 0, Path);
     return DecodeJournal(bytes, J);
 }
@@ -553,12 +567,8 @@ void TGeoDB::Open(const std::string& Name)
     if (ixf[0].Good) {
         for (size_t k = 1; k < ixf[0].Ids.size(); ++k)
             if (ixf[0].Ids[k - 1].ItemID == ixf[0].Ids[k].ItemID) throw corrupt("an item identifier is used twice");
-    } else {
-        std::vector<int32_t> ids;
-        ids.reserve(L.Sum.size());
-        for (const TgdbData& d : L.Sum) ids.push_back(d.ItemID);
-        std::sort(ids.begin(), ids.end());
-        if (std::adjacent_find(ids.begin(), ids.end()) != ids.end()) throw corrupt("an item identifier is used twice");
+    } else if (!IdentifiersUnique(L.Sum)) {
+        throw corrupt("an item identifier is used twice");
     }
 
     // Commit; indexes that failed their check are rebuilt from the summary
@@ -721,11 +731,7 @@ void TGeoDB::OpenForReading(const std::string& Base)
                        " whose data lies past the end of the data file");
                 L.Sum = std::move(kept);
             }
-            std::vector<int32_t> ids;
-            ids.reserve(L.Sum.size());
-            for (const TgdbData& d : L.Sum) ids.push_back(d.ItemID);
-            std::sort(ids.begin(), ids.end());
-            if (std::adjacent_find(ids.begin(), ids.end()) != ids.end()) throw corrupt("an item identifier is used twice");
+            if (!IdentifiersUnique(L.Sum)) throw corrupt("an item identifier is used twice");
             sum_ = std::move(L.Sum);
         }
         metaOverlay_.clear();
@@ -812,31 +818,23 @@ void TGeoDB::SaveIndex(int32_t Index)
             p += IxRecSize;
         });
         for (size_t e = 0; e < n; ++e, p += SumRecSize) EncodeGdbData(sum_[e], p);
-        auto putU32 = [](uint8_t* q, uint32_t v) {
-            for (int k = 0; k < 4; ++k) q[k] = static_cast<uint8_t>(v >> (8 * k));
-        };
-        auto putF32 = [&](uint8_t* q, float f) {
-            uint32_t u;
-            std::memcpy(&u, &f, 4);
-            putU32(q, u);
-        };
         for (size_t l : treeLevels_) {
-            putU32(p, static_cast<uint32_t>(l));
-            putU32(p + 4, static_cast<uint32_t>(static_cast<uint64_t>(l) >> 32));
+            StoreU32(p, static_cast<uint32_t>(l));
+            StoreU32(p + 4, static_cast<uint32_t>(static_cast<uint64_t>(l) >> 32));
             p += 8;
         }
         for (const TNode& nd : tree_) {
-            putF32(p, nd.LatLow);
-            putF32(p + 4, nd.LatHigh);
-            putF32(p + 8, nd.LongLow);
-            putF32(p + 12, nd.LongHigh);
-            putU32(p + 16, nd.First);
-            putU32(p + 20, nd.Count);
+            StoreF32(p, nd.LatLow);
+            StoreF32(p + 4, nd.LatHigh);
+            StoreF32(p + 8, nd.LongLow);
+            StoreF32(p + 12, nd.LongHigh);
+            StoreU32(p + 16, nd.First);
+            StoreU32(p + 20, nd.Count);
             p += TreeNodeSize;
         }
         for (size_t k = 0; k < n; ++k, p += TreeItemSize) {
-            putU32(p, static_cast<uint32_t>(treeItems_[k]));
-            for (int c = 0; c < 4; ++c) putF32(p + 4 + 4 * c, treeBoxes_[k][static_cast<size_t>(c)]);
+            StoreU32(p, static_cast<uint32_t>(treeItems_[k]));
+            for (int c = 0; c < 4; ++c) StoreF32(p + 4 + 4 * c, treeBoxes_[k][static_cast<size_t>(c)]);
         }
     } else {
         bytes.resize(static_cast<size_t>(IxHeaderSize + n * IxRecSize));

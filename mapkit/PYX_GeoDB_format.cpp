@@ -22,21 +22,12 @@ static_assert(std::numeric_limits<double>::is_iec559 && sizeof(double) == 8, "8-
 
 namespace {
 
-void PutU32(uint8_t* p, uint32_t v) noexcept
-{
-    p[0] = static_cast<uint8_t>(v);
-    p[1] = static_cast<uint8_t>(v >> 8);
-    p[2] = static_cast<uint8_t>(v >> 16);
-    p[3] = static_cast<uint8_t>(v >> 24);
-}
-uint32_t GetU32(const uint8_t* p) noexcept
-{
-    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
-}
+void PutU32(uint8_t* p, uint32_t v) noexcept { StoreU32(p, v); }
+uint32_t GetU32(const uint8_t* p) noexcept { return LoadU32(p); }
 void PutI32(uint8_t* p, int32_t v) noexcept { PutU32(p, static_cast<uint32_t>(v)); }
 int32_t GetI32(const uint8_t* p) noexcept { return static_cast<int32_t>(GetU32(p)); }
-void PutF32(uint8_t* p, float v) noexcept { PutU32(p, std::bit_cast<uint32_t>(v)); }
-float GetF32(const uint8_t* p) noexcept { return std::bit_cast<float>(GetU32(p)); }
+void PutF32(uint8_t* p, float v) noexcept { StoreF32(p, v); }
+float GetF32(const uint8_t* p) noexcept { return LoadF32(p); }
 void PutF64(uint8_t* p, double v) noexcept
 {
     uint64_t u = std::bit_cast<uint64_t>(v);
@@ -383,7 +374,6 @@ uint64_t Fnv1a(const uint8_t* P, size_t N, uint64_t Seed) noexcept
 namespace {
 
 constexpr char IxMagic[8] = {'P', 'Y', 'X', 'G', 'I', 'X', '2', 0};
-constexpr char JournalMagic[8] = {'P', 'Y', 'X', 'G', 'J', 'N', 'L', '1'};
 
 void PutU64(uint8_t* p, uint64_t v) noexcept
 {
@@ -432,7 +422,7 @@ std::vector<uint8_t> EncodeJournal(const TJournal& J)
     std::vector<uint8_t> b(size);
     uint8_t* p = b.data();
     if (p == nullptr) return b; // never: the size is at least the fixed part
-    std::memcpy(p, JournalMagic, 8);
+    std::memcpy(p, JournalMagic.data(), 8);
     PutU64(p + 8, static_cast<uint64_t>(J.SumBytes));
     PutU64(p + 16, static_cast<uint64_t>(J.DataBytes));
     std::memcpy(p + 24, J.Header.data(), 260);
@@ -451,7 +441,7 @@ std::vector<uint8_t> EncodeJournal(const TJournal& J)
 
 bool DecodeJournal(const std::vector<uint8_t>& B, TJournal& J)
 {
-    if (B.size() < 296 || std::memcmp(B.data(), JournalMagic, 8) != 0) return false;
+    if (B.size() < 296 || std::memcmp(B.data(), JournalMagic.data(), 8) != 0) return false;
     if (GetU64(B.data() + B.size() - 8) != Fnv1a(B.data(), B.size() - 8)) return false;
     const uint8_t* p = B.data();
     const uint8_t* end = B.data() + B.size() - 8;

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -33,6 +34,29 @@ void EncodeIxLL(const TIxLLRec& R, uint8_t* Out);
 TIxLLRec DecodeIxLL(const uint8_t* In);
 void EncodePoint(const TSCoords& P, uint8_t* Out);
 TSCoords DecodePoint(const uint8_t* In);
+
+// Little-endian words of the packed tree and the reader's view.
+inline void StoreU32(uint8_t* p, uint32_t v) noexcept
+{
+    for (int k = 0; k < 4; ++k) p[k] = static_cast<uint8_t>(v >> (8 * k));
+}
+inline uint32_t LoadU32(const uint8_t* p) noexcept
+{
+    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+}
+inline void StoreF32(uint8_t* p, float f) noexcept
+{
+    uint32_t u;
+    std::memcpy(&u, &f, 4);
+    StoreU32(p, u);
+}
+inline float LoadF32(const uint8_t* p) noexcept
+{
+    const uint32_t u = LoadU32(p);
+    float f;
+    std::memcpy(&f, &u, 4);
+    return f;
+}
 
 // A file descriptor closed on destruction.
 class TFd {
@@ -137,6 +161,7 @@ struct TJournal {
     std::array<uint8_t, 260> Header{}; // the header before the change
     std::vector<TSavedRegion> Regions;
 };
+inline constexpr std::array<char, 8> JournalMagic = {'P', 'Y', 'X', 'G', 'J', 'N', 'L', '1'};
 std::vector<uint8_t> EncodeJournal(const TJournal& J);
 // False for an empty, partial or damaged journal (one never completed, so
 // nothing was changed under it).

@@ -34,18 +34,6 @@ inline float BoxKey(const TgdbData& D, int Which) noexcept
     }
 }
 
-inline uint32_t LoadU32(const uint8_t* p) noexcept
-{
-    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
-}
-inline float LoadF32(const uint8_t* p) noexcept
-{
-    const uint32_t u = LoadU32(p);
-    float f;
-    std::memcpy(&f, &u, 4);
-    return f;
-}
-
 // Locks on the summary file (open file description locks, so that two
 // components of one process exclude each other as two processes do). The
 // writer holds WriterByte while it has the database open; a change holds
