@@ -1,10 +1,12 @@
 // The gallery: shows what every package offers so far. It prints to the
 // terminal and writes pictures into an output folder (default out/gallery),
 // listing every file it writes and what the file shows. With --window it then
-// opens a window with the pictures and a few standard controls, and runs
-// until the window is closed.
+// opens a window with a tab per page (--page=NAME picks the first shown) and
+// runs until the window is closed. Each package adds its pages in a file of
+// its own (gallery_<name>.cpp, see gallery.h).
 //
-//   gallery [--window] [OUTPUT_DIR]
+//   gallery [--window [--page=NAME]] [OUTPUT_DIR]
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -27,10 +29,30 @@
 #include "vcl/StdCtrls.h"
 #include "vcl/WindowBackend.h"
 
+#include "gallery.h"
+
 using namespace PYX_pyxbase;
 using namespace vcl::literals;
 
+namespace gallery {
+
 namespace {
+std::vector<Page>& Registry()
+{
+    static std::vector<Page> pages;
+    return pages;
+}
+} // namespace
+
+void Register(Page P)
+{
+    auto& pages = Registry();
+    auto at = std::upper_bound(pages.begin(), pages.end(), P.Key,
+                               [](const std::string& k, const Page& q) { return k < q.Key; });
+    pages.insert(at, std::move(P));
+}
+
+const std::vector<Page>& Pages() { return Registry(); }
 
 void Print(const std::string& cp1252) { std::fputs(vcl::Cp1252ToUtf8(cp1252).c_str(), stdout); }
 
@@ -38,6 +60,20 @@ void Heading(const std::string& title)
 {
     Print("\n" + title + "\n" + PYX_stringl::MultiChar('-', static_cast<int32_t>(title.size())) + "\n");
 }
+
+void Wrote(const vcl::TBitmap& Picture, const std::filesystem::path& Dir, const std::string& FileName,
+           const std::string& What)
+{
+    const std::filesystem::path file = Dir / FileName;
+    Picture.SavePNG(file.string());
+    Print("  wrote " + file.string() + ": " + What + "\n");
+}
+
+} // namespace gallery
+
+using namespace gallery;
+
+namespace {
 
 void ShowNumbers()
 {
@@ -153,12 +189,12 @@ vcl::TBitmap CanvasSheet()
     return bmp;
 }
 
-std::string DrawCanvasSheet(const std::filesystem::path& dir)
+// Out of line: g++ 12 misjudges the object size of a fresh control once this
+// is inlined into a long function.
+[[gnu::noinline]] void Place(vcl::TControl& c, vcl::TWinControl& parent, int x, int y, int w, int h)
 {
-    const vcl::TBitmap bmp = CanvasSheet();
-    std::filesystem::path file = dir / "canvas.png";
-    bmp.SavePNG(file.string());
-    return file.string();
+    c.SetBounds(x, y, w, h);
+    c.SetParent(&parent);
 }
 
 // A form with the standard controls, painted headless by the paint cycle:
@@ -169,8 +205,7 @@ vcl::TBitmap ControlsSheet()
     vcl::TForm form(nullptr);
     form.SetBounds(0, 0, 480, 250);
     auto at = [&form](auto* c, int x, int y, int w, int h) {
-        c->SetBounds(x, y, w, h);
-        c->SetParent(&form);
+        Place(*c, form, x, y, w, h);
         return c;
     };
     at(new vcl::TLabel(&form), 10, 12, 90, 16)->SetCaption("Name:");
@@ -209,13 +244,6 @@ vcl::TBitmap ControlsSheet()
     time->SetDateTime(vcl::EncodeDate(2026, 12, 11) + 0.5625);
     form.Repaint();
     return form.BackBuffer();
-}
-
-std::string DrawControlsSheet(const std::filesystem::path& dir)
-{
-    std::filesystem::path file = dir / "controls.png";
-    ControlsSheet().SavePNG(file.string());
-    return file.string();
 }
 
 // Frames of every style, the drawn data marks with their numbers and a text
@@ -281,14 +309,6 @@ vcl::TBitmap MarksSheet()
     return bmp;
 }
 
-std::string DrawMarksSheet(const std::filesystem::path& dir)
-{
-    const vcl::TBitmap bmp = MarksSheet();
-    std::filesystem::path file = dir / "marks.png";
-    bmp.SavePNG(file.string());
-    return file.string();
-}
-
 // A control that shows a picture.
 class TPicture : public vcl::TGraphicControl {
 public:
@@ -304,41 +324,42 @@ private:
     vcl::TBitmap picture_;
 };
 
-// The window: both pictures, an edit field whose text a label repeats, and a
-// popup menu on the form.
-// Runs until the window is closed; returns the field's final text.
-int ShowWindow()
+void RenderPlatform(const std::filesystem::path& dir)
 {
-    if (!vcl::StartWindowBackend()) {
-        std::fprintf(stderr, "gallery: %s\n", vcl::WindowBackendError().c_str());
-        return 1;
-    }
-    vcl::TForm form(nullptr);
-    form.SetCaption("PYX gallery");
-    form.SetBounds(40, 40, 1070, 440);
-    auto* canvas = new TPicture(&form, CanvasSheet());
+    Heading("Pictures");
+    Wrote(CanvasSheet(), dir, "canvas.png", "shapes, pen styles, lines in every octant, text in three fonts, rotated text");
+    Wrote(MarksSheet(), dir, "marks.png", "frames of every style, the 52 drawn data marks with their numbers, a text label");
+    Wrote(ControlsSheet(), dir, "controls.png",
+          "the standard controls on a form: labels, edit fields, a memo, combo boxes,\n"
+          "    a scroll bar, speed buttons, a panel, date and time pickers");
+}
+
+// Both pictures, an edit field whose text a label repeats, and a popup menu.
+void BuildPlatform(vcl::TWinControl& host)
+{
+    auto* canvas = new TPicture(&host, CanvasSheet());
     canvas->SetBounds(10, 10, 480, 300);
-    canvas->SetParent(&form);
-    auto* marks = new TPicture(&form, MarksSheet());
+    canvas->SetParent(&host);
+    auto* marks = new TPicture(&host, MarksSheet());
     marks->SetBounds(500, 10, 560, 370);
-    marks->SetParent(&form);
-    auto* prompt = new vcl::TLabel(&form);
+    marks->SetParent(&host);
+    auto* prompt = new vcl::TLabel(&host);
     prompt->SetBounds(10, 322, 300, 16);
     prompt->SetCaption("Click into the field and type:");
-    prompt->SetParent(&form);
-    auto* edit = new vcl::TEdit(&form);
+    prompt->SetParent(&host);
+    auto* edit = new vcl::TEdit(&host);
     edit->SetBounds(10, 342, 300, 24);
-    edit->SetParent(&form);
-    auto* echo = new vcl::TLabel(&form);
+    edit->SetParent(&host);
+    auto* echo = new vcl::TLabel(&host);
     echo->SetBounds(10, 376, 480, 16);
     echo->SetCaption("The field is empty.");
-    echo->SetParent(&form);
+    echo->SetParent(&host);
     edit->OnChange = [edit, echo](vcl::TObject*) {
         echo->SetCaption(edit->GetText().empty() ? std::string("The field is empty.")
                                                  : "The field holds: " + edit->GetText());
     };
-    // A right click on the form opens a menu that works on the field.
-    auto* menu = new vcl::TPopupMenu(&form);
+    // A right click on the page opens a menu that works on the field.
+    auto* menu = new vcl::TPopupMenu(&host);
     auto* hello = new vcl::TMenuItem(menu);
     hello->SetCaption("Say hello");
     hello->OnClick = [edit](vcl::TObject*) { edit->SetText("Hello"); };
@@ -347,14 +368,77 @@ int ShowWindow()
     clear->SetCaption("Clear the field");
     clear->OnClick = [edit](vcl::TObject*) { edit->Clear(); };
     menu->Items().Add(clear);
-    form.SetPopupMenu(menu);
-    const vcl::TPoint e = edit->ClientToScreen({0, 0});
-    Print("  window: edit field at " + std::to_string(e.X - form.GetLeft()) + " " +
-          std::to_string(e.Y - form.GetTop()) + " " + std::to_string(edit->GetWidth()) + " " +
-          std::to_string(edit->GetHeight()) + "\n");
-    std::fflush(stdout);
-    vcl::Application->Run();
-    Print("  the field held: '" + edit->GetText() + "'\n");
+    host.SetPopupMenu(menu);
+}
+
+const Registrar textPage({"00 Text and numbers",
+                          [](const std::filesystem::path&) {
+                              ShowNumbers();
+                              ShowLanguageTables();
+                              ShowFormulas();
+                              ShowNumerics();
+                          },
+                          {}});
+const Registrar platformPage({"10 Platform", RenderPlatform, BuildPlatform});
+
+// The caption of a page's tab: its key without the ordering number.
+std::string TabCaption(const std::string& key)
+{
+    const auto space = key.find(' ');
+    return space == std::string::npos ? key : key.substr(space + 1);
+}
+
+// One window with a tab button per live page; a page is built when its tab is
+// first pressed. Runs until the window is closed.
+int ShowWindow(const std::string& first)
+{
+    if (!vcl::StartWindowBackend()) {
+        std::fprintf(stderr, "gallery: %s\n", vcl::WindowBackendError().c_str());
+        return 1;
+    }
+    {
+        vcl::TForm form(nullptr);
+        form.SetCaption("PYX gallery");
+        form.SetBounds(40, 40, 1080, 668);
+        std::vector<const Page*> live;
+        for (const Page& p : Pages())
+            if (p.Build) live.push_back(&p);
+        std::vector<vcl::TPanel*> hosts(live.size(), nullptr);
+        std::vector<vcl::TSpeedButton*> tabs;
+        auto show = [&form, &live, &hosts](size_t i) {
+            for (size_t j = 0; j < hosts.size(); ++j)
+                if (hosts[j] && j != i) hosts[j]->SetVisible(false);
+            if (!hosts[i]) {
+                auto* host = new vcl::TPanel(&form);
+                host->SetBevelOuter(vcl::bvNone);
+                host->SetBounds(0, 36, 1080, 632);
+                host->SetParent(&form);
+                live[i]->Build(*host);
+                hosts[i] = host;
+            }
+            hosts[i]->SetVisible(true);
+        };
+        int x = 8;
+        size_t start = 0;
+        for (size_t i = 0; i < live.size(); ++i) {
+            auto* tab = new vcl::TSpeedButton(&form);
+            const std::string caption = TabCaption(live[i]->Key);
+            tab->SetCaption(caption);
+            const int w = 24 + 7 * static_cast<int>(caption.size());
+            tab->SetBounds(x, 6, w, 24);
+            tab->SetGroupIndex(1);
+            tab->SetParent(&form);
+            tab->OnClick = [show, i](vcl::TObject*) { show(i); };
+            tabs.push_back(tab);
+            x += w + 4;
+            if (vcl::AnsiUpperCase(caption) == vcl::AnsiUpperCase(first)) start = i;
+        }
+        if (live.empty()) return 0;
+        tabs[start]->SetDown(true);
+        show(start);
+        std::fflush(stdout);
+        vcl::Application->Run();
+    }
     vcl::StopWindowBackend();
     return 0;
 }
@@ -365,19 +449,15 @@ int main(int argc, char** argv)
 {
     std::filesystem::path outDir = "out/gallery";
     bool window = false;
+    std::string firstPage;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
         if (a == "--window") window = true;
+        else if (a.rfind("--page=", 0) == 0) firstPage = a.substr(7);
         else outDir = a;
     }
 
     Print("PYX gallery\n");
-    ShowNumbers();
-    ShowLanguageTables();
-    ShowFormulas();
-    ShowNumerics();
-
-    Heading("Pictures");
     std::error_code ec;
     std::filesystem::create_directories(outDir, ec);
     if (ec) {
@@ -385,17 +465,11 @@ int main(int argc, char** argv)
         return 1;
     }
     try {
-        std::string f = DrawCanvasSheet(outDir);
-        Print("  wrote " + f + ": shapes, pen styles, lines in every octant, text in three fonts, rotated text\n");
-        f = DrawMarksSheet(outDir);
-        Print("  wrote " + f + ": frames of every style, the 52 drawn data marks with their numbers, a text label\n");
-        f = DrawControlsSheet(outDir);
-        Print("  wrote " + f + ": the standard controls on a form: labels, edit fields, a memo, combo boxes,\n"
-              "    a scroll bar, speed buttons, a panel, date and time pickers\n");
+        for (const Page& p : Pages())
+            if (p.Render) p.Render(outDir);
         if (window) {
             Heading("Window");
-            std::fflush(stdout);
-            return ShowWindow();
+            return ShowWindow(firstPage);
         }
     } catch (const std::exception& e) {
         std::fprintf(stderr, "gallery: %s\n", e.what());
