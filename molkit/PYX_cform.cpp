@@ -5,6 +5,7 @@
 #include <string>
 
 #include "molkit/PYX_CData.h"
+#include "numkit/numkit.h"
 #include "vcl/Cp1252.h"
 
 namespace PYX_cform {
@@ -150,34 +151,20 @@ TPart ScanPart(std::string_view Text, std::size_t Start) noexcept
     return r;
 }
 
-// A signed decimal integer at the 0-based offset Pos: blanks are skipped (never
-// past the last character), one sign is accepted, then digits. Returns whether
-// digits were found; without digits Pos is unchanged and the value 0. The value
-// saturates at the 32-bit range. (The same rules as the numeric package's
-// decimal scanner, kept here so that the formula grammar depends on nothing
-// else.)
+// A signed decimal integer at the 0-based offset Pos, read by the numeric
+// package's decimal scanner (blanks skipped, one sign, digits, saturated at
+// the 32-bit range). Returns whether digits were found; without digits Pos is
+// unchanged and the value 0.
 bool ScanDecimalAt(std::string_view Text, std::size_t& Pos, int64_t& Value) noexcept
 {
     Value = 0;
-    std::size_t i = Pos;
-    while (i + 1 < Text.size() && Text[i] == ' ') ++i;
-    bool negative = false;
-    if (i < Text.size() && (Text[i] == '-' || Text[i] == '+')) {
-        negative = Text[i] == '-';
-        ++i;
-    }
-    const std::size_t firstDigit = i;
-    int64_t v = 0;
-    while (i < Text.size() && IsDigit(static_cast<unsigned char>(Text[i]))) {
-        if (v <= std::numeric_limits<int32_t>::max()) v = v * 10 + (Text[i] - '0');
-        ++i;
-    }
-    if (i == firstDigit) return false;
-    v = negative ? -v : v;
-    if (v > std::numeric_limits<int32_t>::max()) v = std::numeric_limits<int32_t>::max();
-    if (v < std::numeric_limits<int32_t>::min()) v = std::numeric_limits<int32_t>::min();
+    if (Pos >= Text.size() || Text.size() >= static_cast<std::size_t>(std::numeric_limits<int32_t>::max()))
+        return false;
+    int32_t p = static_cast<int32_t>(Pos) + 1;
+    const int32_t v = numkit::ScanDecimal(Text, p);
+    if (p == static_cast<int32_t>(Pos) + 1) return false;
     Value = v;
-    Pos = i;
+    Pos = static_cast<std::size_t>(p - 1);
     return true;
 }
 

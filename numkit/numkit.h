@@ -401,13 +401,16 @@ int32_t IntNeg(double x) noexcept;
 // Pos is left on the first character after the digits. The value saturates to
 // the int32 range. Without a digit (or with Pos outside S) the result is 0 and
 // Pos is unchanged.
-int32_t ScanDecimal(const std::string& S, int32_t& Pos) noexcept;
+int32_t ScanDecimal(std::string_view S, int32_t& Pos) noexcept;
+// The same with a 64-bit result saturating to the int64 range (ScanDecimal is
+// this value clamped to the int32 range).
+int64_t ScanDecimal64(std::string_view S, int32_t& Pos) noexcept;
 
 // Reads an unsigned hexadecimal integer (digits of either case) from S at Pos:
 // blanks are skipped, a "$" is skipped only when it is the first character of
 // S. Saturates at 0xFFFFFFFF. Without a digit the result is 0 and Pos is
 // unchanged.
-uint32_t ScanHex(const std::string& S, int32_t& Pos) noexcept;
+uint32_t ScanHex(std::string_view S, int32_t& Pos) noexcept;
 
 // Upper-case hexadecimal text of Value with at least Digits digits (zero
 // padded; more when the value needs them; Digits is clamped to 1..16). Signed

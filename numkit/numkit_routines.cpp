@@ -30,7 +30,7 @@ int HexDigit(char c) noexcept
 }
 
 // Skips blanks from offset i, stopping on the last character at the latest.
-std::size_t SkipBlanks(const std::string& S, std::size_t i) noexcept
+std::size_t SkipBlanks(std::string_view S, std::size_t i) noexcept
 {
     while (i + 1 < S.size() && S[i] == ' ') ++i;
     return i;
@@ -38,7 +38,7 @@ std::size_t SkipBlanks(const std::string& S, std::size_t i) noexcept
 
 } // namespace
 
-int32_t ScanDecimal(const std::string& S, int32_t& Pos) noexcept
+int64_t ScanDecimal64(std::string_view S, int32_t& Pos) noexcept
 {
     if (Pos < 1 || static_cast<std::size_t>(Pos) > S.size()) return 0;
     std::size_t i = SkipBlanks(S, static_cast<std::size_t>(Pos - 1));
@@ -48,16 +48,25 @@ int32_t ScanDecimal(const std::string& S, int32_t& Pos) noexcept
         ++i;
     }
     if (i >= S.size() || !IsDigit(S[i])) return 0;
-    // Accumulate in 64 bits and stop growing beyond the int32 range.
-    int64_t value = 0;
-    for (; i < S.size() && IsDigit(S[i]); ++i)
-        value = std::min<int64_t>(value * 10 + (S[i] - '0'), int64_t(1) << 32);
+    // The magnitude accumulates unsigned and stops growing past 2^63, which
+    // is enough to saturate both ends of the range.
+    constexpr uint64_t cap = uint64_t(1) << 63;
+    uint64_t value = 0;
+    for (; i < S.size() && IsDigit(S[i]); ++i) {
+        const auto d = static_cast<uint64_t>(S[i] - '0');
+        value = value <= (cap - d) / 10 ? value * 10 + d : cap;
+    }
     Pos = static_cast<int32_t>(i + 1);
-    if (negative) value = -value;
-    return static_cast<int32_t>(std::clamp<int64_t>(value, INT32_MIN, INT32_MAX));
+    if (negative) return value >= cap ? INT64_MIN : -static_cast<int64_t>(value);
+    return value >= cap ? INT64_MAX : static_cast<int64_t>(value);
 }
 
-uint32_t ScanHex(const std::string& S, int32_t& Pos) noexcept
+int32_t ScanDecimal(std::string_view S, int32_t& Pos) noexcept
+{
+    return static_cast<int32_t>(std::clamp<int64_t>(ScanDecimal64(S, Pos), INT32_MIN, INT32_MAX));
+}
+
+uint32_t ScanHex(std::string_view S, int32_t& Pos) noexcept
 {
     if (Pos < 1 || static_cast<std::size_t>(Pos) > S.size()) return 0;
     std::size_t i = SkipBlanks(S, static_cast<std::size_t>(Pos - 1));

@@ -55,6 +55,24 @@ TEST(Scanners, DecimalReadsSignAndDigitsAndLeavesPosBehind)
     }
 }
 
+TEST(Scanners, Decimal64SaturatesAtTheInt64Range)
+{
+    struct Case { const char* s; int64_t want; int32_t posAfter; } cases[] = {
+        {"3000000000", 3000000000, 11},
+        {"9223372036854775807", INT64_MAX, 20},
+        {"9223372036854775808", INT64_MAX, 20},
+        {"-9223372036854775808", INT64_MIN, 21},
+        {"-9223372036854775809", INT64_MIN, 21},
+        {"99999999999999999999999999", INT64_MAX, 27},
+        {"-", 0, 1},
+    };
+    for (auto c : cases) {
+        int32_t pos = 1;
+        EXPECT_EQ(ScanDecimal64(c.s, pos), c.want) << c.s;
+        EXPECT_EQ(pos, c.posAfter) << c.s;
+    }
+}
+
 TEST(Scanners, HexReadsEitherCaseAndALeadingDollar)
 {
     struct Case { const char* s; int32_t pos; uint32_t want; int32_t posAfter; } cases[] = {
