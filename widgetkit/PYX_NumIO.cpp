@@ -175,9 +175,11 @@ void TNumIO::Change()
 
     bool intermediate = false;
     if (!valid) {
-        // A sign alone is how a negative number starts: kept, not remembered.
+        // A sign or a prefix alone is how a number starts: kept, not
+        // remembered.
         const bool signedFormat = format_ == itExp || format_ == itFloat || format_ == itInt || format_ == itDynamic;
-        intermediate = signedFormat && (t == "-" || t == "+");
+        intermediate = (signedFormat && (t == "-" || t == "+")) ||
+                       (format_ == itDynamic && (t == "$" || t == "%" || t == "&"));
         if (!intermediate) {
             t = lastValid_;
             caret = caret - 1;

@@ -278,6 +278,7 @@ private:
     // Applies an edit made to text_/caret_: checks it, restores the old state
     // when invalid, fires OnChange when the text changed, repaints.
     void FinishEdit(const std::string& OldText, int32_t OldCaret, bool Edited);
+    bool Intermediate(const std::string& T) const;
     void DeleteSelection();
     void Spin(bool Up);
     int32_t TextLeft(int32_t TextWidth) const;

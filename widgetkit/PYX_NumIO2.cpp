@@ -110,7 +110,9 @@ void TNumIO2::SetInputFormat(TInFormat v)
     if (v == format_ || v > itDynamic) return;
     const double value = GetValue();
     format_ = v;
-    SetValue(value);
+    // An empty box stays empty: there is no value to carry over.
+    if (!text_.empty()) SetValue(value);
+    else Changed();
 }
 
 void TNumIO2::SetFixPointDecPlaces(int32_t v)
@@ -374,9 +376,16 @@ void TNumIO2::DeleteSelection()
     caret_ = selBegin_ = selEnd_ = a;
 }
 
+// Texts on the way to a number: empty, a sign alone, a prefix alone.
+bool TNumIO2::Intermediate(const std::string& T) const
+{
+    if (T.empty() || T == "-" || T == "+") return true;
+    return format_ == itDynamic && (T == "$" || T == "%" || T == "&");
+}
+
 void TNumIO2::FinishEdit(const std::string& OldText, int32_t OldCaret, bool Edited)
 {
-    if (Edited && !text_.empty() && text_ != "-" && text_ != "+" && !CheckValidity(text_)) {
+    if (Edited && !Intermediate(text_) && !CheckValidity(text_)) {
         text_ = OldText;
         caret_ = std::clamp<int32_t>(OldCaret, 0, static_cast<int32_t>(text_.size()));
         selBegin_ = selEnd_ = caret_;
@@ -626,7 +635,7 @@ int32_t TNumIO2::XCoordsToCharPos(int32_t x)
     int32_t best = 0, prev = 0;
     for (std::size_t i = 1; i <= text_.size(); ++i) {
         const int32_t right = vcl::TextWidth(Font(), std::string_view(text_).substr(0, i));
-        if (x - left >= (prev + right) / 2) best = static_cast<int32_t>(i);
+        if (2 * (x - left) >= prev + right) best = static_cast<int32_t>(i);
         else break;
         prev = right;
     }
