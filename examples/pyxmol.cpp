@@ -13,6 +13,14 @@
 //       reported on standard error and skipped; the listing goes on. When no
 //       record at all can be read (an empty file, one without records, one
 //       that is not an SD file), pyxmol says so and exits with status 1.
+//   pyxmol ... --png DIR [--size N | --size WxH] [--mode MODE] FILE
+//       Also draws every record listed (after --sub) as a structure diagram
+//       into DIR/NNNN.png, NNNN the record number (300 x 300 by default;
+//       MODE is skeleton, hetero (default), atoms or numbers).
+//   pyxmol ... --grid FILE.png [--size N] [--cols N] FILE
+//       Draws the records listed as one picture: a grid of diagrams (cells of
+//       N x N, 250 by default; 4 columns by default) with each record's name
+//       and formula below its diagram.
 //   pyxmol --mass MASS [--tol TOL] [--elements SYMBOLS] [--max N]
 //       Lists the formulas whose monoisotopic mass lies within TOL (default
 //       0.003) of MASS, built from the given elements (default "C H N O"),
@@ -28,6 +36,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <memory>
 #include <set>
 #include <stdexcept>
 #include <string>
@@ -35,8 +45,10 @@
 #include <vector>
 
 #include "molkit/PYX_CData.h"
+#include "molkit/PYX_ChemGrph.h"
 #include "molkit/PYX_cform.h"
 #include "molkit/PYX_cstruct.h"
+#include "vcl/Graphics.h"
 #include "vcl/Streams.h"
 #include "vcl/TextFile.h"
 
@@ -46,7 +58,8 @@ namespace {
 
 int Usage()
 {
-    std::fputs("usage: pyxmol [--csv] [--sub QUERY.mol [--bonds]] [--count] [--progress|--no-progress] FILE\n"
+    std::fputs("usage: pyxmol [--csv] [--sub QUERY.mol [--bonds]] [--count] [--progress|--no-progress]\n"
+               "              [--png DIR] [--grid FILE.png] [--size N|WxH] [--cols N] [--mode MODE] FILE\n"
                "       pyxmol --mass MASS [--tol TOL] [--elements \"C H N O\"] [--max N]\n",
                stderr);
     return 2;
@@ -133,6 +146,110 @@ struct Options {
     bool csv = false, count = false, bonds = false;
     int progress = -1; // -1: when standard error is a terminal and the file is large
     std::string file, query;
+    std::string pngDir, gridFile;
+    int width = 0, height = 0, cols = 4;
+    PYX_ChemGrph::TCGDispMode mode = PYX_ChemGrph::dmHeteroOnly;
+};
+
+// Pictures of the records: one file per record and the grid.
+class Pictures {
+public:
+    explicit Pictures(const Options& o) : o_(o), graph_(nullptr)
+    {
+        graph_.SetFrameStyle(PYX_pyxbase::fsNone);
+        graph_.SetColorBkg(vcl::clWhite);
+        graph_.SetDisplayMode(o.mode);
+        graph_.SetMaxBondLeng(0);
+        if (!o.pngDir.empty()) std::filesystem::create_directories(o.pngDir);
+    }
+
+    // Draws the record (t: the structure, formula: its formula or nullptr).
+    void Add(int64_t Record, const TCTab& t, const PYX_cform::TFormulaRec* formula)
+    {
+        if (!o_.pngDir.empty()) {
+            const int w = o_.width > 0 ? o_.width : 300, h = o_.height > 0 ? o_.height : 300;
+            graph_.Structure().CopyFrom(t);
+            graph_.SetBounds(0, 0, w, h);
+            vcl::TBitmap pic;
+            graph_.RenderTo(pic);
+            char name[32];
+            std::snprintf(name, sizeof name, "/%04lld.png", static_cast<long long>(Record));
+            pic.SavePNG(o_.pngDir + name);
+        }
+        if (!o_.gridFile.empty()) {
+            Cell c;
+            c.name = t.GetStrucName().empty() ? "record " + std::to_string(Record) : t.GetStrucName();
+            c.table = std::make_unique<TCTab>(nullptr);
+            c.table->CopyFrom(t);
+            if (formula) c.formula = *formula;
+            c.haveFormula = formula != nullptr;
+            cells_.push_back(std::move(c));
+        }
+    }
+
+    // Writes the grid; false when there is nothing to draw.
+    bool WriteGrid()
+    {
+        if (o_.gridFile.empty() || cells_.empty()) return false;
+        const int side = o_.width > 0 ? o_.width : 250;
+        const int cols = std::max(1, std::min<int>(o_.cols, static_cast<int>(cells_.size())));
+        const int rows = static_cast<int>((cells_.size() + static_cast<std::size_t>(cols) - 1) / cols);
+        vcl::TBitmap probe(1, 1);
+        probe.Canvas().Font().SetName("Liberation Sans");
+        probe.Canvas().Font().SetSize(9);
+        const int line = probe.Canvas().TextHeight("Mg");
+        PYX_cform::TMolForm form(nullptr);
+        form.Font().SetName("Liberation Sans");
+        form.Font().SetSize(10);
+        form.SetColorBkg(vcl::clWhite);
+        form.SetWidth(side - 4);
+        vcl::TBitmap fpic;
+        form.RenderTo(fpic);
+        const int fh = fpic.GetHeight();
+        const int cellH = side + line + fh + 6;
+        vcl::TBitmap grid(cols * side, rows * cellH);
+        vcl::TCanvas& g = grid.Canvas();
+        g.Brush().SetColor(vcl::clWhite);
+        g.FillRect({0, 0, grid.GetWidth(), grid.GetHeight()});
+        g.Font().SetName("Liberation Sans");
+        g.Font().SetSize(9);
+        for (std::size_t i = 0; i < cells_.size(); ++i) {
+            const Cell& c = cells_[i];
+            const int x = static_cast<int>(i % static_cast<std::size_t>(cols)) * side;
+            const int y = static_cast<int>(i / static_cast<std::size_t>(cols)) * cellH;
+            g.Pen().SetColor(0xD0D0D0);
+            g.Brush().SetStyle(vcl::bsClear);
+            g.Rectangle(x, y, x + side + 1, y + cellH + 1);
+            graph_.Structure().CopyFrom(*c.table);
+            graph_.ShowMoleculeInABox(g, o_.mode, x + 10, y + 10, x + side - 10, y + side - 10, side / 7);
+            // The name, shortened with "..." to the cell's width.
+            std::string name = c.name;
+            if (g.TextWidth(name) > side - 8) {
+                while (!name.empty() && g.TextWidth(name + "...") > side - 8) name.pop_back();
+                name += "...";
+            }
+            g.Font().SetColor(vcl::clBlack);
+            g.TextOut(x + (side - g.TextWidth(name)) / 2, y + side, name);
+            if (c.haveFormula) {
+                form.Formula().SetFromFormulaRec(c.formula);
+                form.RenderTo(fpic);
+                g.Draw(x + 2, y + side + line + 2, fpic);
+            }
+        }
+        grid.SavePNG(o_.gridFile);
+        return true;
+    }
+
+private:
+    struct Cell {
+        std::string name;
+        std::unique_ptr<TCTab> table;
+        PYX_cform::TFormulaRec formula;
+        bool haveFormula = false;
+    };
+    const Options& o_;
+    PYX_ChemGrph::TChemGraph graph_;
+    std::vector<Cell> cells_;
 };
 
 int ListFile(const Options& o)
@@ -159,6 +276,7 @@ int ListFile(const Options& o)
     TPropArray props;
     TSDDataItems items;
     std::array<uint8_t, MaxAtoms> flags{};
+    Pictures pictures(o);
     int64_t record = 0, listed = 0, bad = 0, undecided = 0;
     for (;;) {
         const bool ok = t.ReadFromMDLSDStream(S, props, &items);
@@ -195,6 +313,7 @@ int ListFile(const Options& o)
         PYX_cform::TMolFormModel f;
         const bool haveFormula = t.CalcMolecularFormula(rec);
         if (haveFormula) f.SetFromFormulaRec(rec);
+        pictures.Add(record, t, haveFormula ? &rec : nullptr);
         int charge = 0;
         for (int a = 1; a <= t.GetNumAtoms(); ++a) charge += t.GetCharge(a);
         const std::string formula = haveFormula ? FormulaText(f) : "?";
@@ -237,6 +356,8 @@ int ListFile(const Options& o)
         return 1;
     }
     if (o.count) std::printf("%lld\n", static_cast<long long>(listed));
+    if (!o.gridFile.empty() && !pictures.WriteGrid())
+        std::fprintf(stderr, "pyxmol: %s: no record listed, no grid written\n", o.gridFile.c_str());
     std::string summary = "pyxmol: " + std::to_string(record) + " records, " + std::to_string(listed) + " listed, " +
                           std::to_string(bad) + " not readable";
     if (!o.query.empty()) summary += ", " + std::to_string(undecided) + " not searched to the end (step limit)";
@@ -321,6 +442,26 @@ int main(int argc, char** argv)
             else if (a == "--progress") o.progress = 1;
             else if (a == "--no-progress") o.progress = 0;
             else if (a == "--sub") o.query = next();
+            else if (a == "--png") o.pngDir = next();
+            else if (a == "--grid") o.gridFile = next();
+            else if (a == "--size") {
+                const std::string v = next();
+                const std::size_t x = v.find('x');
+                o.width = static_cast<int>(ParseNumber(v.substr(0, x)));
+                o.height = x == std::string::npos ? o.width : static_cast<int>(ParseNumber(v.substr(x + 1)));
+                if (o.width < 20 || o.height < 20 || o.width > 4000 || o.height > 4000)
+                    throw std::invalid_argument("--size takes 20 to 4000 pixels");
+            } else if (a == "--cols") {
+                o.cols = static_cast<int>(ParseNumber(next()));
+                if (o.cols < 1 || o.cols > 100) throw std::invalid_argument("--cols takes 1 to 100");
+            } else if (a == "--mode") {
+                const std::string v = next();
+                if (v == "skeleton") o.mode = PYX_ChemGrph::dmSkeleton;
+                else if (v == "hetero") o.mode = PYX_ChemGrph::dmHeteroOnly;
+                else if (v == "atoms") o.mode = PYX_ChemGrph::dmAllAtoms;
+                else if (v == "numbers") o.mode = PYX_ChemGrph::dmNumbers;
+                else throw std::invalid_argument("--mode takes skeleton, hetero, atoms or numbers");
+            }
             else if (a == "--mass") mass = ParseNumber(next());
             else if (a == "--tol") tol = ParseNumber(next());
             else if (a == "--elements") elements = next();

@@ -3,7 +3,8 @@
 // compared, and searched by mass.
 //
 // TMolFormModel holds the formula and needs no canvas; the formula display
-// control wraps it and repaints through ShowIt, which does nothing here.
+// control TMolForm wraps it and repaints through ShowIt, which does nothing
+// in the bare formula.
 #pragma once
 
 #include <array>
@@ -12,6 +13,7 @@
 #include <string_view>
 
 #include "vcl/Classes.h"
+#include "vcl/Controls.h"
 #include "vcl/System.h"
 
 namespace PYX_cform {
@@ -185,6 +187,79 @@ private:
     std::array<double, MaxFormEntries> massExact_{};
     std::array<int64_t, MaxFormEntries + 1> restMinNom_{}, restMaxNom_{};
     std::array<double, MaxFormEntries + 1> restMinExact_{}, restMaxExact_{};
+};
+
+// When the display shows mass numbers: never, only where the mass number is
+// not the element's most common one, or for every entry.
+enum TIsotVisib : uint8_t { ivNone, ivSpecial, ivAlways };
+
+// The formula display: a window-less control that writes its formula as
+// chemists do, element symbols in the control's font, counts as smaller
+// subscripts, mass numbers as smaller superscripts before the symbol and
+// deuterium as "D". The height follows the font: twice the height of "M" at
+// the small size (round(0.8 x size) + 1 points), set at every paint. A
+// formula wider than the control loses its end (left-justified), its start
+// (right-justified) or both ends (centred). Transparent lets the parent show
+// around the characters.
+class TMolForm : public vcl::TGraphicControl {
+public:
+    explicit TMolForm(vcl::TComponent* AOwner);
+
+    // The formula shown; its changes repaint the display.
+    TMolFormModel& Formula() noexcept { return model_; }
+    const TMolFormModel& Formula() const noexcept { return model_; }
+    std::string GetMolFormula() const { return model_.GetMolFormula(); }
+    void SetMolFormula(const std::string& Text) { model_.SetMolFormula(Text); }
+
+    vcl::TColor GetColorTxt() const noexcept { return colorTxt_; }
+    void SetColorTxt(vcl::TColor c);
+    vcl::TColor GetColorBkg() const noexcept { return colorBkg_; }
+    void SetColorBkg(vcl::TColor c);
+    vcl::TAlignment GetAlignment() const noexcept { return alignment_; }
+    void SetAlignment(vcl::TAlignment a);
+    TIsotVisib GetIsotopeVis() const noexcept { return isotopeVis_; }
+    void SetIsotopeVis(TIsotVisib v);
+    bool GetUseDeuterium() const noexcept { return useDeuterium_; }
+    void SetUseDeuterium(bool v);
+    // Writes the text last given to MolFormula as it was given.
+    bool GetShowAsText() const noexcept { return showAsText_; }
+    void SetShowAsText(bool v);
+    // Switching it on invalidates (the parent paints the background first),
+    // switching it off paints at once.
+    void SetTransparent(bool v);
+
+    // The width the formula takes at the current font (pixels, from the
+    // start position 1 on); the display cuts what exceeds its width.
+    int FormulaWidth();
+    // The picture Paint shows (with Transparent: black where the parent
+    // shows), without a form. Sets the height as painting does.
+    void RenderTo(vcl::TBitmap& Picture);
+
+protected:
+    void Paint() override;
+
+private:
+    class TDisplayModel final : public TMolFormModel {
+    public:
+        explicit TDisplayModel(TMolForm& Owner) : owner_(Owner) {}
+        void ShowIt() override { owner_.RepaintRule(); }
+
+    private:
+        TMolForm& owner_;
+    };
+    void RepaintRule();
+    // The picture, the mask and the rectangles Paint copies.
+    void Compose(vcl::TBitmap& Pic, vcl::TBitmap& Mask, vcl::TRect& Src, vcl::TRect& Dst);
+    // Writes the formula on Text and Mask from x = 1; returns the end x.
+    int WriteFormula(vcl::TCanvas* Text, vcl::TCanvas* Mask, int H, int Small);
+
+    TDisplayModel model_{*this};
+    vcl::TColor colorTxt_ = vcl::clBlack;
+    vcl::TColor colorBkg_ = vcl::clBtnFace;
+    vcl::TAlignment alignment_ = vcl::taCenter;
+    TIsotVisib isotopeVis_ = ivSpecial;
+    bool useDeuterium_ = true;
+    bool showAsText_ = false;
 };
 
 } // namespace PYX_cform
