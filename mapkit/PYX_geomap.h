@@ -1,7 +1,9 @@
-// The map module of mapkit. This header currently offers the calibration of a
-// map image: the record that holds the user's calibration input, and
-// TGeoCalibration, which fits the four calibration models to that input and
-// converts between pixels of the map image and geographic coordinates.
+// The map module of mapkit: the calibration of a map image (the record that
+// holds the user's calibration input, and TGeoCalibration, which fits the
+// four calibration models to that input and converts between pixels of the
+// map image and geographic coordinates), landmarks and their symbols, the
+// symbol repository, the table of countries, and TGeoMap, the control that
+// shows a calibrated map that users pan and zoom.
 //
 // Pixels: X to the right, Y downwards, origin at the top-left pixel of the map
 // image (independent of zoom and pan). Geography: latitude and longitude in
@@ -19,12 +21,20 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "corekit/PYX_pyxbase.h"
 #include "numkit/numkit.h"
 #include "vcl/Classes.h"
+#include "vcl/Controls.h"
+#include "vcl/DateTime.h"
 #include "vcl/GraphicsTypes.h"
+#include "vcl/Graphics.h"
+#include "vcl/ImageFiles.h"
+#include "vcl/TextFile.h"
 
 namespace PYX_geomap {
 
@@ -266,6 +276,424 @@ private:
     double lastLineValue_ = 0;
     TGratLinePoint lastLinePoint_{};
     bool lastLinePointValid_ = false;
+};
+
+// ===========================================================================
+// Landmarks and their symbols.
+// ===========================================================================
+
+enum TLandMarkElement : uint8_t {
+    lmCross, lmSquare, lmTriangle, lmCircle, lmArrowFrom, lmArrowTo, lmCrossBox, lmSpade, lmUserDef
+};
+inline constexpr std::array<std::string_view, 9> LMTypeNames = {
+    "Cross", "Square", "Triangle", "Circle", "ArrowFrom", "ArrowTo", "CrossBox", "Spade", "User-Defined"};
+
+enum TLandMarkAction : uint8_t { lmaAdd, lmaRemove };
+
+// A landmark identifier holds at most this many characters (longer ones are
+// cut where they are stored).
+inline constexpr size_t LMIdentifierLength = 15;
+
+// One landmark: a geographic point shown as a symbol.
+struct TLandMark {
+    double Lat = 0;
+    double Long = 0;
+    double Height = 0;
+    uint8_t Class = 0;      // selects visibility through TGeoMap::SetClassVisibility
+    int32_t UserTag = 0;    // free for the application
+    TLandMarkElement Element = lmCross;
+    int32_t Size = 7;       // pixels
+    vcl::TColor ColorFg = 0xFF0000;
+    vcl::TColor ColorBg = 0xFFFFFF;
+    bool Transp = false;
+    int32_t Dir = 0;        // degrees clockwise from north
+    int32_t Leng = 10;      // shaft length of arrows, pixels
+    std::string Ident;      // at most LMIdentifierLength characters
+    vcl::TDateTime Date = 0;
+    friend bool operator==(const TLandMark&, const TLandMark&) = default;
+};
+
+// Draws one landmark symbol centred on (X, Y) with the canvas's pen and brush
+// set from the colours. Line ends are exclusive as everywhere on the canvas.
+// Opaque shapes fill with a solid brush in ColorBg; the transparent circle
+// leaves the brush clear. lmUserDef draws nothing, an unknown element a small
+// cross. The canvas keeps the pen and brush colours and styles set here.
+void DrawLandMarkSymbolOnCanvas(vcl::TCanvas& Canvas, int32_t X, int32_t Y, TLandMarkElement Element,
+                                vcl::TColor ColorFg, vcl::TColor ColorBg, int32_t Size, int32_t Dir, int32_t Leng,
+                                bool Transp);
+
+// A named symbol style.
+struct TSymbol {
+    TLandMarkElement Element = lmCross;
+    int32_t Size = 8;
+    vcl::TColor ColorFg = 0;
+    vcl::TColor ColorBg = 0x0000FF;
+    bool Transp = false;
+    int32_t Dir = 90;
+    int32_t Leng = 40;
+    std::string Name;       // at most 40 characters
+    int32_t Category = 0;
+    friend bool operator==(const TSymbol&, const TSymbol&) = default;
+};
+
+TSymbol DefaultSymbolRecord();
+
+// A list of symbol styles with a backup copy and an XML file of its own:
+//   <lmsymbols sig="ZERUZaraz" vers="1.0" id="...">
+//   <symbol element="Cross" name="..." category="0" colorfg="00000000" ... />
+//   </lmsymbols>
+// Names are escaped when written and decoded when read.
+class TSymbolRepository : public vcl::TComponent {
+public:
+    explicit TSymbolRepository(vcl::TComponent* AOwner);
+
+    void Assign(const vcl::TPersistent* Source) override;
+    void AssignTo(vcl::TPersistent& Dest) const override;
+
+    int32_t GetNumEntries() const noexcept { return static_cast<int32_t>(entries_.size()); }
+    // Negative values are ignored; otherwise the list gets exactly n entries
+    // (new ones are DefaultSymbolRecord).
+    void SetNEntries(int32_t n);
+    void SetNumEntries(int32_t n) { SetNEntries(n); }
+
+    void Backup();
+    void Restore();
+    // Every entry becomes DefaultSymbolRecord; the count stays.
+    void Clear();
+
+    // 1-based; outside 1..NumEntries the default record, or nothing.
+    TSymbol GetValues(int32_t i) const;
+    void SetValues(int32_t i, const TSymbol& s);
+
+    void StoreOnFile(const std::string& FileName, const std::string& ID) const;
+    void WriteToOpenXMLFile(vcl::TTextFile& F, const std::string& ID) const;
+    // Reads the element with the identifier ID (any when empty) from the
+    // file's position; false and no change when none is found. The entries
+    // are read up to the element's own end tag.
+    bool ReadFromOpenXMLFile(vcl::TTextFile& F, const std::string& ID);
+    // False when the file cannot be opened or holds no such element.
+    bool LoadFromFile(const std::string& FileName, const std::string& ID);
+
+private:
+    std::vector<TSymbol> entries_;
+    std::vector<TSymbol> backup_;
+};
+
+// ===========================================================================
+// Countries and capitals.
+// ===========================================================================
+
+// One row of CountryData. Names are cp1252; the codes lower case. A value
+// that has no source is marked: coordinates as NaN (HasCountryPos false,
+// HasCapitalPos false), an unknown elevation as ElevationUnknown.
+struct TCountryRecord {
+    std::string_view Name;
+    std::string_view Fips;   // FIPS 10-4
+    std::string_view Iso2;   // ISO 3166-1 alpha-2
+    std::string_view Iso3;   // ISO 3166-1 alpha-3
+    double Lat;
+    double Long;
+    std::string_view Capital;
+    double CapLat;
+    double CapLong;
+    int32_t Elevation;       // metres; 0 when unknown (see CapitalElevationKnown)
+};
+
+inline constexpr int32_t NumCountries = 231;
+extern const std::array<TCountryRecord, NumCountries> CountryData;
+// Whether the row's country position, capital position and capital elevation
+// come from a source (index from 0 as CountryData).
+bool CountryPosKnown(int32_t Index) noexcept;
+bool CapitalPosKnown(int32_t Index) noexcept;
+bool CapitalElevationKnown(int32_t Index) noexcept;
+
+// ===========================================================================
+// TGeoMap: the map control.
+// ===========================================================================
+
+enum TShowGrat : uint8_t { sgNone, sgPoints, sgLines, sgPointsAndLines };
+
+using TZoomPanEvent = vcl::TNotifyEvent;
+using TMapImgRequestEvent = std::function<void(vcl::TObject* Sender, std::string& FileName)>;
+using TRenderEvent = std::function<void(vcl::TObject* Sender, vcl::TCanvas& Canvas)>;
+using TDrawLandMarkEvent = std::function<void(vcl::TObject* Sender, bool& Handled, vcl::TCanvas& Canvas,
+                                              vcl::TPoint& APoint, const TLandMark& LandMarkData)>;
+using TLandMarkActionEvent =
+    std::function<void(vcl::TObject* Sender, bool& Allowed, TLandMarkAction Action, const TLandMark& LandMarkData)>;
+using TOnRubberBandActionEvent = std::function<void(vcl::TObject* Sender, vcl::TPoint& APoint)>;
+using TEmptyMapDrawProc = std::function<void(vcl::TObject* Sender, vcl::TCanvas& Canvas, double LatLow,
+                                             double LongLow, double LatHigh, double LongHigh, int32_t Width,
+                                             int32_t Height)>;
+
+// One view of the zoom history.
+struct TZoomStackEntry {
+    int32_t PanX = 0;
+    int32_t PanY = 0;
+    double Magnification = 0;
+    friend bool operator==(const TZoomStackEntry&, const TZoomStackEntry&) = default;
+};
+
+// The largest map image, in pixels.
+inline constexpr int64_t MaxMapPixels = 3000000;
+
+// The control shows a map image (BMP or JPEG file, or a bitmap handed over)
+// at magnification m (control pixels per image pixel) with the image pixel
+// (PanX, PanY) at its top-left corner, overlays the graticule and the marks of
+// its calibration and the landmarks, and lets the user pan and zoom with the
+// mouse. Image pixels map to the control as
+//   control = round((image - Pan) * m),  image = round(control / m) + Pan.
+//
+// Loading checks the image's header against the pixel limit before decoding
+// and decodes into a temporary: a refused or corrupt file raises and leaves
+// the map shown before untouched. The magnification is kept in
+// [MinMagnification, MaxMagnification].
+class TGeoMap : public vcl::TCustomControl {
+public:
+    static constexpr double MinMagnification = 1e-3;
+    static constexpr double MaxMagnification = 1e3;
+
+    explicit TGeoMap(vcl::TComponent* AOwner);
+    ~TGeoMap() override;
+
+    // The calibration (owned by the control; its conversions work on image
+    // pixels). Changes of the calibration repaint.
+    TGeoCalibration& Calibration() noexcept { return calib_; }
+    const TGeoCalibration& Calibration() const noexcept { return calib_; }
+    TCalibModel GetCalibModel() const noexcept { return calib_.GetCalibModel(); }
+    void SetCalibModel(TCalibModel Model) { calib_.SetCalibModel(Model); }
+    double CalcLatitude(int32_t X, int32_t Y, bool& Valid) const noexcept { return calib_.CalcLatitude(X, Y, Valid); }
+    double CalcLongitude(int32_t X, int32_t Y, bool& Valid) const noexcept
+    {
+        return calib_.CalcLongitude(X, Y, Valid);
+    }
+    bool CalcPixelCoords(double Lat, double Long, int32_t& X, int32_t& Y) const noexcept
+    {
+        return calib_.CalcPixelCoords(Lat, Long, X, Y);
+    }
+
+    // Coordinates.
+    vcl::TPoint ControlToMapImage(vcl::TPoint P) const noexcept;
+    vcl::TPoint MapImageToControl(vcl::TPoint P) const noexcept;
+
+    // The map image.
+    const std::string& GetMapImgName() const noexcept { return mapImgName_; }
+    // Loads a BMP or JPEG file (by its extension, any case). A missing file or
+    // another extension empties the map (name empty, size 0 x 0). A map above
+    // MaxMapPixels raises EPYXGeoMapError, a corrupt file the platform's
+    // graphic error; either leaves the previous map as it was.
+    void SetMapImgName(const std::string& FileName);
+    // Takes a copy of the bitmap (same pixel limit); the name becomes
+    // "$unknown$".
+    void SetMapBitMap(const vcl::TBitmap& Bitmap);
+    const vcl::TBitmap& GetMapBitmap() const noexcept { return source_; }
+    int32_t GetMapWidth() const noexcept { return mapW_; }
+    int32_t GetMapHeight() const noexcept { return mapH_; }
+    // Renames the map's file within its directory (the new name cut to its
+    // file-name part, reduced to portable characters, the old extension kept).
+    // False when there is no map file or a file of the new name exists.
+    bool RenameMapImg(const std::string& NewName);
+    // Empties the calibration and the map.
+    void Clear();
+    // Writes a blank map with a labelled grid as FileName's ".bmp" and loads
+    // it with a calibration of 9 points (model cmBiquadraticPn), corners and
+    // resolution. EPYXGeoMapError for an empty range or a picture above the
+    // pixel limit, before anything is written.
+    void CreateAndLoadEmptyMap(const std::string& FileName, double LatLow, double LongLow, double LatHigh,
+                               double LongHigh, double LatStep, double LongStep, int32_t Width, int32_t Height,
+                               const TEmptyMapDrawProc& DrawProc = {});
+
+    // The view.
+    double GetMagnification() const noexcept { return m_; }
+    // Non-positive and non-finite values are ignored; others are clamped.
+    void SetMagnification(double m);
+    vcl::TPoint GetTopLeft() const noexcept { return {panX_, panY_}; }
+    void SetTopLeft(vcl::TPoint P);
+    // Shows the whole map; nothing without a map.
+    void ZoomFitPage();
+    void BringMapPixelToCenter(vcl::TPoint P);
+    void BringLocationToCenter(double Lat, double Long);
+    void PanMapToFillWindow();
+    // n in -15..0: the view stored n steps before the last one.
+    void ZoomHistory(int32_t n);
+    void ClearZoomHistory();
+    void ZoomStateOnStack();
+    TZoomStackEntry GetZoomStackEntry(int32_t n) const noexcept;
+    void DoZoomPanEvent();
+
+    // Properties.
+    bool GetAllowPan() const noexcept { return mouseAction_ == PYX_pyxbase::maPan; }
+    void SetAllowPan(bool v) { mouseAction_ = v ? PYX_pyxbase::maPan : PYX_pyxbase::maNone; }
+    bool GetAntiAlias() const noexcept { return antiAlias_; }
+    void SetAntiAlias(bool v);
+    double GetCacheMagLimit() const noexcept { return cacheMagLimit_; }
+    void SetCacheMagLimit(double v);
+    vcl::TColor GetColorBackGnd() const noexcept { return colorBackGnd_; }
+    void SetColorBackGnd(vcl::TColor c);
+    vcl::TColor GetColorGraticule() const noexcept { return colorGraticule_; }
+    void SetColorGraticule(vcl::TColor c);
+    vcl::TColor GetColorCalibPoints() const noexcept { return colorCalibPoints_; }
+    void SetColorCalibPoints(vcl::TColor c);
+    vcl::TColor GetColorFrame() const noexcept { return colorFrame_; }
+    void SetColorFrame(vcl::TColor c);
+    bool GetConfinePanToMapImage() const noexcept { return confinePan_; }
+    void SetConfinePanToMapImage(bool v);
+    const std::string& GetEmptyMsg() const noexcept { return emptyMsg_; }
+    void SetEmptyMsg(const std::string& s);
+    PYX_pyxbase::TFrameStyle GetFrameStyle() const noexcept { return frameStyle_; }
+    void SetFrameStyle(PYX_pyxbase::TFrameStyle s);
+    double GetGratLineDist() const noexcept { return gratLineDist_; }
+    void SetGratLineDist(double v);
+    PYX_pyxbase::TMouseActMode GetMouseAction() const noexcept { return mouseAction_; }
+    void SetMouseAction(PYX_pyxbase::TMouseActMode a) noexcept { mouseAction_ = a; }
+    TShowGrat GetShowGraticule() const noexcept { return showGrat_; }
+    void SetShowGraticule(TShowGrat s);
+    int32_t GetRandSampleLimit() const noexcept { return randSampleLimit_; }
+    void SetRandSampleLimit(int32_t n);
+    bool GetSuppressPaint() const noexcept { return suppressPaint_; }
+    void SetSuppressPaint(bool v);
+    int32_t GetHighLM() const noexcept { return highLM_; }
+    void SetHighLM(int32_t n);
+    void SetHighLightProperties(vcl::TColor Fg, vcl::TColor Bg, bool Transp);
+    bool GetClassVisibility(uint8_t Class) const noexcept { return classVisible_[Class]; }
+    void SetClassVisibility(uint8_t Class, bool Visible);
+
+    // Landmarks (numbered 1..count).
+    int32_t GetNumLandMarks() const noexcept { return static_cast<int32_t>(landmarks_.size()); }
+    const std::vector<TLandMark>& LandMarks() const noexcept { return landmarks_; }
+    TLandMark GetLandMarkData(int32_t n) const;
+    void SetLandMarkData(int32_t n, const TLandMark& Data);
+    void AddLandMark(double Lat, double Long, double Height);
+    void AddLandMark(double Lat, double Long, double Height, const std::string& Ident, vcl::TDateTime Date);
+    void AddLandMark(double Lat, double Long, double Height, TLandMarkElement Element, uint8_t Class,
+                     const std::string& Ident, vcl::TDateTime Date, int32_t UserTag, vcl::TColor ColorFg,
+                     vcl::TColor ColorBg, int32_t Size, bool Transp, int32_t Dir, int32_t Leng);
+    // Adds every landmark (after the veto); returns the number added. One
+    // repaint at the end.
+    int32_t AddLandMarks(const std::vector<TLandMark>& Marks);
+    // Class -1 (and any value outside 0..255) matches every class.
+    int32_t FindLandMark(double Lat, double Long, int32_t Class) const;
+    int32_t RemoveLandMark(double Lat, double Long, int32_t Class);
+    int32_t RemoveLandMark(double Lat, double Long, int32_t Class, double Radius);
+    int32_t RemoveLandMark(const PYX_pyxbase::TRectDouble& Area, int32_t Class);
+    void RemoveLastLandMark();
+    void RemoveAllLandMarks(uint8_t Class);
+    void RemoveAllLandMarks();
+
+    // Painting.
+    // Composes the view image (the map, graticule, marks, landmarks, frame).
+    void ConstructInternalMapImg();
+    const vcl::TBitmap& GetViewImage() const noexcept { return view_; }
+
+    // Mouse.
+    // Runs a nested message loop until the user has dragged a box with the
+    // mouse (true, the box in control coordinates ordered) or MouseBoxAbort
+    // is called (false).
+    bool MouseBox(int32_t& X1, int32_t& Y1, int32_t& X2, int32_t& Y2);
+    void MouseBoxAbort();
+    // The state of the box selection: msNormal (idle), msFirstCorner
+    // (waiting), msRectDraw (dragging), msFinished (completed).
+    PYX_pyxbase::TMouseBoxState GetMouseBoxState() const noexcept { return boxState_; }
+    bool GetZoomWindowOpen() const noexcept { return zoomWinOpen_; }
+    bool GetRubberBandActive() const noexcept { return rubberActive_; }
+    vcl::TPoint GetLastMClick() const noexcept { return lastClick_; }
+    double GetLastMClickLatitude() const noexcept;
+    double GetLastMClickLongitude() const noexcept;
+
+    // Export. CopyToClipboard puts the view (as painted, with a black
+    // outline) on the clipboard; CopyEntireMapToClipboard the whole map at
+    // magnification 1 with its overlays. CopyToBMP renders the map region
+    // (Left, Top)..(Right, Bottom) of the image at ScaleF with its overlays
+    // into Bitmap at Origin. PrintIt prints the view scaled by ScaleF (1 =
+    // as large as it fits the page) on the platform printer and ends the job.
+    void CopyToClipboard();
+    void CopyEntireMapToClipboard();
+    void CopyToBMP(vcl::TBitmap& Bitmap, vcl::TPoint Origin, double ScaleF, int32_t Left, int32_t Top,
+                   int32_t Right, int32_t Bottom);
+    void PrintIt(double ScaleF);
+
+    // Events.
+    TZoomPanEvent OnZoomPan;
+    TMapImgRequestEvent OnMapImageRequest;
+    vcl::TDataLoadingEvent OnDataLoading;
+    TRenderEvent OnDataRendered;
+    TDrawLandMarkEvent OnDrawLandmark;
+    TLandMarkActionEvent OnLandMarkAction;
+    TOnRubberBandActionEvent OnBeginRubberBand;
+    TOnRubberBandActionEvent OnContinueRubberBand;
+    TOnRubberBandActionEvent OnEndRubberBand;
+
+protected:
+    void Paint() override;
+    void MouseDown(vcl::TMouseButton Button, vcl::TShiftState Shift, int X, int Y) override;
+    void MouseMove(vcl::TShiftState Shift, int X, int Y) override;
+    void MouseUp(vcl::TMouseButton Button, vcl::TShiftState Shift, int X, int Y) override;
+
+private:
+    void Changed();
+    void CommitMap(vcl::TBitmap&& Map, const std::string& Name);
+    void EmptyMap();
+    void RenderInto(vcl::TBitmap& Target, int32_t W, int32_t H, double m, int32_t PanX, int32_t PanY,
+                    bool Frame);
+    void DrawGraticule(vcl::TCanvas& C, int32_t W, int32_t H, double m, int32_t PanX, int32_t PanY);
+    void DrawLandMarks(vcl::TCanvas& C, int32_t W, int32_t H, double m, int32_t PanX, int32_t PanY);
+    bool OfferLandMark(TLandMarkAction Action, const TLandMark& Mark);
+    int32_t RemoveMarked(std::vector<uint8_t>& Marked);
+    void XorRect(vcl::TPoint A, vcl::TPoint B);
+    void XorLine(vcl::TPoint A, vcl::TPoint B);
+    void SetViewNoPaint(double m, int32_t PanX, int32_t PanY);
+
+    TGeoCalibration calib_;
+    vcl::TBitmap source_;
+    vcl::TBitmap cache_;
+    vcl::TBitmap view_;
+    int32_t mapW_ = 0, mapH_ = 0;
+    std::string mapImgName_;
+    std::string calDatName_;
+    double cachedMag_ = 0;
+    bool cachedAntiAlias_ = true;
+
+    double m_ = 1.0;
+    int32_t panX_ = 0, panY_ = 0;
+    std::array<TZoomStackEntry, 16> zoomStack_{};
+    int32_t zoomIndex_ = 1;
+
+    std::vector<TLandMark> landmarks_;
+    bool landmarkBusy_ = false;
+    std::array<bool, 256> classVisible_{};
+    int32_t highLM_ = 0;
+    vcl::TColor highFg_ = 0xFF0000, highBg_ = 0x00FFFF;
+    bool highTransp_ = false;
+    int32_t randSampleLimit_ = 20000;
+    bool suppressPaint_ = false;
+
+    bool antiAlias_ = true;
+    double cacheMagLimit_ = 2.0 / 3.0;
+    vcl::TColor colorBackGnd_ = 0xC0C0C0;
+    vcl::TColor colorGraticule_ = 0xFF0000;
+    vcl::TColor colorCalibPoints_ = 0x0000FF;
+    vcl::TColor colorFrame_ = 0;
+    bool confinePan_ = true;
+    std::string emptyMsg_ = "GeoMap: empty";
+    PYX_pyxbase::TFrameStyle frameStyle_ = PYX_pyxbase::fsSimple;
+    double gratLineDist_ = 0;
+    PYX_pyxbase::TMouseActMode mouseAction_ = PYX_pyxbase::maPan;
+    TShowGrat showGrat_ = sgNone;
+
+    // Mouse state.
+    vcl::TPoint lastClick_{};
+    PYX_pyxbase::TMouseBoxState boxState_ = PYX_pyxbase::msNormal;
+    vcl::TPoint boxStart_{}, boxEnd_{};
+    bool boxDrawn_ = false;
+    bool zoomWinOpen_ = false;
+    vcl::TPoint zoomStart_{}, zoomEnd_{};
+    bool zoomDrawn_ = false;
+    bool rubberActive_ = false;
+    vcl::TPoint rubberAnchor_{}, rubberEnd_{};
+    bool rubberDrawn_ = false;
+    bool dragStarted_ = false;
+    vcl::TPoint dragStart_{};
+    int32_t dragPanX_ = 0, dragPanY_ = 0;
+    double dragMag_ = 1;
 };
 
 } // namespace PYX_geomap
