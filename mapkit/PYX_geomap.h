@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "corekit/PYX_pyxbase.h"
+#include "mapkit/PYX_GeoDB.h"
 #include "numkit/numkit.h"
 #include "vcl/Classes.h"
 #include "vcl/Controls.h"
@@ -570,6 +571,16 @@ public:
     // Adds every landmark (after the veto); returns the number added. One
     // repaint at the end.
     int32_t AddLandMarks(const std::vector<TLandMark>& Marks);
+    // Landmarks from a geographic database: every item of Kind (gitUndefined:
+    // any kind) whose bounding box meets the area (as TGeoDB::SearchArea,
+    // LongLow > LongHigh crossing the 180th meridian) becomes a landmark in
+    // the style of Style at the centre of its box, with Ident the item's name
+    // (cut to 15 characters), UserTag its item identifier, Class its kind and
+    // Date its time stamp. Each addition is offered to OnLandMarkAction;
+    // returns the number added. The database must be open.
+    int32_t AddLandMarksFromGeoDB(const PYX_GeoDB::TGeoDB& DB, double LatLow, double LatHigh, double LongLow,
+                                  double LongHigh, PYX_GeoDB::TgdbItem Kind = PYX_GeoDB::gitUndefined,
+                                  const TLandMark& Style = TLandMark{});
     // Class -1 (and any value outside 0..255) matches every class.
     int32_t FindLandMark(double Lat, double Long, int32_t Class) const;
     int32_t RemoveLandMark(double Lat, double Long, int32_t Class);
