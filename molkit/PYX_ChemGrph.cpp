@@ -241,6 +241,117 @@ TColor TChemGraph::Highlight() const noexcept
     return colorScheme_ == PYX_pyxbase::csBWG ? TColor(0xFFFFFF) : vcl::ColorToRGB(vcl::clBtnHighlight);
 }
 
+void TChemGraph::SetBestView(bool v)
+{
+    if (v == bestView_) return;
+    bestView_ = v;
+    Changed();
+}
+
+double TChemGraph::ViewX(int a) const noexcept
+{
+    if (!viewTurned_) return structure_->GetCoords(a, 1);
+    const auto& r = view_[0];
+    return r[0] * structure_->GetCoords(a, 1) + r[1] * structure_->GetCoords(a, 2) +
+           r[2] * structure_->GetCoords(a, 3);
+}
+
+double TChemGraph::ViewY(int a) const noexcept
+{
+    if (!viewTurned_) return structure_->GetCoords(a, 2);
+    const auto& r = view_[1];
+    return r[0] * structure_->GetCoords(a, 1) + r[1] * structure_->GetCoords(a, 2) +
+           r[2] * structure_->GetCoords(a, 3);
+}
+
+void TChemGraph::ChooseView()
+{
+    viewTurned_ = false;
+    view_ = {{{1, 0, 0}, {0, 1, 0}}};
+    const TCTab& t = *structure_;
+    const int n = t.GetNumAtoms();
+    if (!bestView_ || n < 2) return;
+    bool depth = false;
+    for (int a = 1; a <= n && !depth; ++a) depth = t.GetCoords(a, 3) != 0;
+    if (!depth) return;
+    struct V3 {
+        double x, y, z;
+    };
+    std::vector<V3> bonds; // bond vectors
+    std::vector<V3> pts(static_cast<std::size_t>(n));
+    for (int a = 1; a <= n; ++a) {
+        pts[std::size_t(a - 1)] = {t.GetCoords(a, 1), t.GetCoords(a, 2), t.GetCoords(a, 3)};
+        if (!std::isfinite(pts[std::size_t(a - 1)].x) || !std::isfinite(pts[std::size_t(a - 1)].y) ||
+            !std::isfinite(pts[std::size_t(a - 1)].z))
+            return;
+    }
+    for (int a = 1; a <= n; ++a)
+        for (int k = 1; k <= MaxConn; ++k) {
+            const int c = t.GetConnTo(a, k);
+            if (c == 0) break;
+            if (c <= a || c > n) continue;
+            const V3 p = pts[std::size_t(a - 1)], q = pts[std::size_t(c - 1)];
+            const V3 d{q.x - p.x, q.y - p.y, q.z - p.z};
+            const double len = std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
+            if (len > 0 && std::isfinite(len)) bonds.push_back({d.x / len, d.y / len, d.z / len});
+        }
+    // The view direction: of a fixed spread of directions over the half
+    // sphere, the one whose shortest projected bond (as a share of its real
+    // length) is longest; on near ties the one seeing the most bond length.
+    constexpr int kDirs = 256;
+    V3 bestDir{0, 0, 1};
+    double bestMin = -1, bestSum = -1;
+    for (int i = 0; i < kDirs; ++i) {
+        const double zz = 1 - (i + 0.5) / kDirs; // 1 .. 0: the upper half sphere
+        const double r = std::sqrt(std::max(0.0, 1 - zz * zz));
+        const double phi = i * 2.39996322972865332; // golden angle
+        const V3 d{r * std::cos(phi), r * std::sin(phi), zz};
+        double mn = 1, sum = 0;
+        for (const V3& b : bonds) {
+            const double dot = b.x * d.x + b.y * d.y + b.z * d.z;
+            const double proj = std::sqrt(std::max(0.0, 1 - dot * dot));
+            mn = std::min(mn, proj);
+            sum += proj;
+        }
+        if (mn > bestMin + 0.02 || (mn > bestMin - 0.02 && sum > bestSum)) {
+            if (mn > bestMin + 0.02 || sum > bestSum) {
+                bestMin = std::max(mn, bestMin);
+                bestSum = sum;
+                bestDir = d;
+            }
+        }
+    }
+    // Two axes across the direction, then turned in that plane so that the
+    // widest spread of the atoms runs along x.
+    V3 u = std::fabs(bestDir.z) < 0.9 ? V3{0, 0, 1} : V3{1, 0, 0};
+    {
+        const double dot = u.x * bestDir.x + u.y * bestDir.y + u.z * bestDir.z;
+        u = {u.x - dot * bestDir.x, u.y - dot * bestDir.y, u.z - dot * bestDir.z};
+        const double l = std::sqrt(u.x * u.x + u.y * u.y + u.z * u.z);
+        u = {u.x / l, u.y / l, u.z / l};
+    }
+    const V3 v{bestDir.y * u.z - bestDir.z * u.y, bestDir.z * u.x - bestDir.x * u.z, bestDir.x * u.y - bestDir.y * u.x};
+    double mx = 0, my = 0;
+    for (const V3& p : pts) {
+        mx += p.x * u.x + p.y * u.y + p.z * u.z;
+        my += p.x * v.x + p.y * v.y + p.z * v.z;
+    }
+    mx /= n;
+    my /= n;
+    double sxx = 0, syy = 0, sxy = 0;
+    for (const V3& p : pts) {
+        const double px = p.x * u.x + p.y * u.y + p.z * u.z - mx, py = p.x * v.x + p.y * v.y + p.z * v.z - my;
+        sxx += px * px;
+        syy += py * py;
+        sxy += px * py;
+    }
+    const double ang = 0.5 * std::atan2(2 * sxy, sxx - syy);
+    const double c = std::cos(ang), sn = std::sin(ang);
+    view_[0] = {c * u.x + sn * v.x, c * u.y + sn * v.y, c * u.z + sn * v.z};
+    view_[1] = {-sn * u.x + c * v.x, -sn * u.y + c * v.y, -sn * u.z + c * v.z};
+    viewTurned_ = true;
+}
+
 // --- Labels ------------------------------------------------------------------------------
 
 int TChemGraph::ConstructElemSymb(int a, std::string& Text) const
@@ -346,8 +457,7 @@ TDiagramLayout TChemGraph::MakeLayout(TCGDispMode Mode, double Scale, double XOf
     L.YOff = YOff;
     L.Atoms.resize(std::size_t(n));
     for (int a = 1; a <= n; ++a)
-        L.Atoms[std::size_t(a - 1)] = {ToScreen(double(t.GetCoords(a, 1)) * Scale + XOff),
-                                       ToScreen(double(t.GetCoords(a, 2)) * Scale + YOff)};
+        L.Atoms[std::size_t(a - 1)] = {ToScreen(ViewX(a) * Scale + XOff), ToScreen(ViewY(a) * Scale + YOff)};
 
     // The labels and their text widths are the same at every font size but
     // the widths; lengths in characters decide how far bonds are pulled back.
@@ -387,7 +497,6 @@ TDiagramLayout TChemGraph::MakeLayout(TCGDispMode Mode, double Scale, double XOf
             const int tw = Canvas.TextWidth(lab.Text);
             lab.HalfWidth = std::max(chars * u, tw / 2 + 1);
             lab.HalfHeight = u;
-            lab.Shown = true;
         }
         L.FontSize = size;
     };
@@ -413,22 +522,16 @@ TDiagramLayout TChemGraph::MakeLayout(TCGDispMode Mode, double Scale, double XOf
     };
     auto fits = [&] { return !L.LabelsOverlap() && L.ShortestBond() >= MinVisibleBond; };
 
-    int size = std::max(FontSize, 1);
-    for (;;) {
-        place(size);
-        makeBonds();
-        if (fits() || size <= MinLabelFontSize) break;
-        --size;
-    }
-    if (!fits()) {
-        // Atoms too close for any label size: leave out labels that cover an
-        // earlier one, then those that leave a bond without a visible line.
+    // Leaves out labels that cover an earlier one, then labels that leave a
+    // bond without a visible line; with OnlyH only hydrogen labels.
+    auto drop = [&](bool OnlyH) {
+        auto isH = [&](const TDiagramLabel& l) { return t.GetAtNum(l.Atom) == 1; };
         for (std::size_t i = 0; i < L.Labels.size(); ++i)
-            for (std::size_t j = 0; j < i; ++j)
-                if (L.Labels[j].Shown && BoxesOverlap(L.Labels[i], L.Labels[j])) {
-                    L.Labels[i].Shown = false;
-                    break;
-                }
+            for (std::size_t j = 0; j < i && L.Labels[i].Shown; ++j) {
+                if (!L.Labels[j].Shown || !BoxesOverlap(L.Labels[i], L.Labels[j])) continue;
+                if (!OnlyH || isH(L.Labels[i])) L.Labels[i].Shown = false;
+                else if (isH(L.Labels[j])) L.Labels[j].Shown = false;
+            }
         for (bool again = true; again;) {
             again = false;
             makeBonds();
@@ -437,7 +540,8 @@ TDiagramLayout TChemGraph::MakeLayout(TCGDispMode Mode, double Scale, double XOf
                 if (VisibleLength(b, a0, b0) >= MinVisibleBond) continue;
                 for (int atom : {b.B, b.A}) {
                     const int li = labelOf[std::size_t(atom)];
-                    if (li >= 0 && L.Labels[std::size_t(li)].Shown && pull[std::size_t(atom)] > 0) {
+                    if (li >= 0 && L.Labels[std::size_t(li)].Shown && pull[std::size_t(atom)] > 0 &&
+                        (!OnlyH || isH(L.Labels[std::size_t(li)]))) {
                         L.Labels[std::size_t(li)].Shown = false;
                         again = true;
                         break;
@@ -446,8 +550,26 @@ TDiagramLayout TChemGraph::MakeLayout(TCGDispMode Mode, double Scale, double XOf
                 if (again) break;
             }
         }
-        for (const TDiagramLabel& lab : L.Labels) L.DroppedLabels += lab.Shown ? 0 : 1;
+    };
+    // The font shrinks to a size still easy to read; where that is not
+    // enough, crowded hydrogen labels go first (their atoms are drawn all
+    // the same), then the font shrinks further and, at the smallest size,
+    // other labels that still collide go as well.
+    constexpr int kReadable = 7;
+    int size = std::max(FontSize, 1);
+    for (;;) {
+        place(size);
+        makeBonds();
+        if (fits() || size <= std::max(kReadable, MinLabelFontSize)) break;
+        --size;
     }
+    if (!fits()) drop(true);
+    while (!fits() && size > MinLabelFontSize) {
+        place(--size);
+        makeBonds();
+    }
+    if (!fits()) drop(false);
+    for (const TDiagramLabel& lab : L.Labels) L.DroppedLabels += lab.Shown ? 0 : 1;
     font.SetSize(savedSize);
     return L;
 }
@@ -463,11 +585,31 @@ bool TChemGraph::FitIntoBox(int Left, int Top, int Right, int Bottom, int BondLi
     double minX, minY, maxX, maxY, meanX, meanY, b;
     if (t.GetNumAtoms() == 1) {
         // A lone atom is centred on itself.
-        minX = maxX = t.GetCoords(1, 1);
-        minY = maxY = t.GetCoords(1, 2);
+        minX = maxX = ViewX(1);
+        minY = maxY = ViewY(1);
         b = 0;
-    } else {
+    } else if (!viewTurned_) {
         b = t.CalcMolExtents(minX, minY, maxX, maxY, meanX, meanY);
+    } else {
+        // The same measures in the plane of the view.
+        minX = maxX = ViewX(1);
+        minY = maxY = ViewY(1);
+        double len = 0;
+        int bonds = 0;
+        for (int a = 1; a <= t.GetNumAtoms(); ++a) {
+            minX = std::min(minX, ViewX(a));
+            maxX = std::max(maxX, ViewX(a));
+            minY = std::min(minY, ViewY(a));
+            maxY = std::max(maxY, ViewY(a));
+            for (int k = 1; k <= MaxConn; ++k) {
+                const int c = t.GetConnTo(a, k);
+                if (c == 0) break;
+                if (c > t.GetNumAtoms()) continue;
+                len += std::hypot(ViewX(c) - ViewX(a), ViewY(c) - ViewY(a));
+                ++bonds;
+            }
+        }
+        b = bonds > 0 ? len / bonds : 0;
     }
     const double w = double(Right) - Left, h = double(Bottom) - Top;
     const double ex = maxX - minX, ey = maxY - minY;
@@ -674,6 +816,7 @@ void TChemGraph::ShowMoleculeInABox(TCanvas& Canvas, TCGDispMode Mode, int Left,
 {
     // The control's own transform and layout belong to its own drawing (the
     // mouse is mapped through them): they are not touched.
+    ChooseView();
     vcl::TFont& font = Canvas.Font();
     const std::string name = font.GetName();
     font.SetName("Courier New");
@@ -727,6 +870,7 @@ void TChemGraph::RenderTo(vcl::TBitmap& Picture)
         c.TextOut((W - c.TextWidth(text)) / 2 + 2, (H - c.TextHeight(text)) / 2, text);
         return;
     }
+    ChooseView();
     if (drawAsIs_) {
         DrawMolRaw(displayMode_, 1.0, 0, 0, false, c);
         return;
@@ -768,7 +912,17 @@ void TChemGraph::MouseMove(vcl::TShiftState Shift, int X, int Y)
     if (scale_ > 0 && std::isfinite(scale_)) {
         rx = (X - xOff_) / scale_;
         ry = (Y - yOff_) / scale_;
-        structure_->FindClosestAtom(rx, ry, 0, atom, dist);
+        if (!viewTurned_) {
+            structure_->FindClosestAtom(rx, ry, 0, atom, dist);
+        } else {
+            for (int a = 1; a <= structure_->GetNumAtoms(); ++a) {
+                const double d = std::hypot(ViewX(a) - rx, ViewY(a) - ry);
+                if (atom == 0 || d < dist) {
+                    atom = a;
+                    dist = d;
+                }
+            }
+        }
     }
     MoveOverStruct(atom, dist, Shift, rx, ry);
 }

@@ -122,6 +122,17 @@ public:
     double GetDrawYOff() const noexcept { return yOff_; }
     // The label font size of the last drawing.
     int GetDrawnFontSize() const noexcept { return drawnFontSize_; }
+    // Structures with depth (an atom with z != 0) are drawn as seen from the
+    // direction that leaves the shortest bond longest, turned so that the
+    // widest extent runs across; flat ones are drawn as they are. Off: the
+    // x-y plane as stored, bonds along z collapse. On by default. While a
+    // turned view is drawn, the structure point the mouse reports is in the
+    // view's plane.
+    bool GetBestView() const noexcept { return bestView_; }
+    void SetBestView(bool v);
+    // The plane drawn: view x = R[0] . (x, y, z), view y = R[1] . (x, y, z)
+    // (the identity for flat structures).
+    const std::array<std::array<double, 3>, 2>& GetViewRows() const noexcept { return view_; }
 
     // --- Operations -----------------------------------------------------------------
     void StructureHasChanged(vcl::TObject* Sender);
@@ -195,6 +206,10 @@ private:
     int LabelLength(int a, TCGDispMode Mode) const;
     bool Labelled(int a, TCGDispMode Mode) const noexcept;
     vcl::TColor Shadow() const noexcept;
+    // Chooses view_ for the structure as it is now.
+    void ChooseView();
+    double ViewX(int a) const noexcept;
+    double ViewY(int a) const noexcept;
     vcl::TColor Highlight() const noexcept;
 
     PYX_cstruct::TCTab* structure_ = nullptr;
@@ -210,6 +225,9 @@ private:
     double scale_ = 1.0, xOff_ = 0.0, yOff_ = 0.0;
     int drawnFontSize_ = 14;
     TDiagramLayout lastLayout_;
+    bool bestView_ = true;
+    bool viewTurned_ = false;
+    std::array<std::array<double, 3>, 2> view_{{{1, 0, 0}, {0, 1, 0}}};
 };
 
 } // namespace PYX_ChemGrph
