@@ -317,8 +317,8 @@ void TGeoMap::PanMapToFillWindow()
 void TGeoMap::BringMapPixelToCenter(TPoint P)
 {
     const double W = GetClientWidth(), H = GetClientHeight();
-    panX_ = vcl::SatRound(static_cast<double>(P.X) - vcl::SatRound(W / m_ / 2));
-    panY_ = vcl::SatRound(static_cast<double>(P.Y) - vcl::SatRound(H / m_ / 2));
+    panX_ = vcl::SatRound(static_cast<double>(P.X) - vcl::Round(W / m_ / 2));
+    panY_ = vcl::SatRound(static_cast<double>(P.Y) - vcl::Round(H / m_ / 2));
     PanMapToFillWindow();
     Changed();
 }
@@ -744,15 +744,19 @@ void TGeoMap::RenderInto(TBitmap& Target, int32_t W, int32_t H, double m, int32_
                 const int32_t ix0 = vcl::SatTrunc(sx0), iy0 = vcl::SatTrunc(sy0);
                 const int32_t ix1 = std::min(mapW_, vcl::SatTrunc(std::ceil(sx1))),
                               iy1 = std::min(mapH_, vcl::SatTrunc(std::ceil(sy1)));
-                covered = {vcl::SatRound((ix0 - PanX) * m), vcl::SatRound((iy0 - PanY) * m),
-                           vcl::SatRound((ix1 - PanX) * m), vcl::SatRound((iy1 - PanY) * m)};
+                covered = {vcl::SatRound((double(ix0) - PanX) * m), vcl::SatRound((double(iy0) - PanY) * m),
+                           vcl::SatRound((double(ix1) - PanX) * m), vcl::SatRound((double(iy1) - PanY) * m)};
                 C.CopyRect(covered, source_.Surface(), {ix0, iy0, ix1, iy1});
             }
         } else {
-            const int32_t ox = vcl::SatRound(m * PanX), oy = vcl::SatRound(PanY * m);
-            const TRect src = vcl::IntersectRect({ox, oy, ox + W, oy + H}, {0, 0, cache_.GetWidth(), cache_.GetHeight()});
-            if (src.Right > src.Left && src.Bottom > src.Top) {
-                covered = {src.Left - ox, src.Top - oy, src.Right - ox, src.Bottom - oy};
+            // The cache part under the view, in 64 bits: a pan far outside
+            // the map shows none of it.
+            const int64_t ox = vcl::SatRound64(m * PanX), oy = vcl::SatRound64(PanY * m);
+            const int64_t l = std::max<int64_t>(ox, 0), t = std::max<int64_t>(oy, 0);
+            const int64_t r = std::min<int64_t>(ox + W, cache_.GetWidth()), b = std::min<int64_t>(oy + H, cache_.GetHeight());
+            if (r > l && b > t) {
+                const TRect src{int32_t(l), int32_t(t), int32_t(r), int32_t(b)};
+                covered = {int32_t(l - ox), int32_t(t - oy), int32_t(r - ox), int32_t(b - oy)};
                 C.CopyRect(covered, cache_.Surface(), src);
             }
         }
@@ -833,10 +837,10 @@ void TGeoMap::PrintIt(double ScaleF)
     const int32_t W = GetClientWidth(), H = GetClientHeight();
     const int32_t left = panX_, top = panY_;
     const int32_t right = vcl::SatRound(W / m_ + panX_), bottom = vcl::SatRound(H / m_ + panY_);
-    const double fit = std::min(P.PageWidth() / std::max(1.0, double(right - left)),
-                                P.PageHeight() / std::max(1.0, double(bottom - top)));
+    const double iw = double(right) - left, ih = double(bottom) - top;
+    const double fit = std::min(P.PageWidth() / std::max(1.0, iw), P.PageHeight() / std::max(1.0, ih));
     const double s = std::min(fit, fit * ScaleF);
-    const int64_t w = vcl::SatRound64((right - left) * s), h = vcl::SatRound64((bottom - top) * s);
+    const int64_t w = vcl::SatRound64(iw * s), h = vcl::SatRound64(ih * s);
     if (w > 0 && h > 0 && w * h <= TBitmap::kMaxPixels) {
         TBitmap tmp(static_cast<int32_t>(w), static_cast<int32_t>(h), vcl::pf24bit);
         RenderInto(tmp, tmp.GetWidth(), tmp.GetHeight(), s, left, top, false);

@@ -133,8 +133,8 @@ void TGeoMap::MouseMove(vcl::TShiftState Shift, int X, int Y)
             dragPanY_ = panY_;
         } else if (inside) {
             int32_t px = panX_, py = panY_;
-            if (mouseAction_ != maPanVert) px = dragPanX_ + vcl::SatRound((dragStart_.X - X) / m_);
-            if (mouseAction_ != maPanHoriz) py = dragPanY_ + vcl::SatRound((dragStart_.Y - Y) / m_);
+            if (mouseAction_ != maPanVert) px = vcl::SatRound(dragPanX_ + vcl::Round((dragStart_.X - X) / m_));
+            if (mouseAction_ != maPanHoriz) py = vcl::SatRound(dragPanY_ + vcl::Round((dragStart_.Y - Y) / m_));
             SetViewNoPaint(m_, px, py);
             if (confinePan_) PanMapToFillWindow();
             Changed();
@@ -162,11 +162,11 @@ void TGeoMap::MouseMove(vcl::TShiftState Shift, int X, int Y)
         } else if (inside && W > 0 && H > 0) {
             // The view centre stays; the factor is taken from the drag's start
             // so that it does not compound over the moves.
-            const int32_t cx = vcl::SatRound(W / m_ / 2) + panX_, cy = vcl::SatRound(H / m_ / 2) + panY_;
+            const double cx = vcl::Round(W / m_ / 2) + panX_, cy = vcl::Round(H / m_ / 2) + panY_;
             double factor = 1 - 0.05 * (dragStart_.X - X) / double(W) + (dragStart_.Y - Y) / double(H);
             factor = std::max(factor, kMinDragFactor);
             const double m = std::clamp(dragMag_ * factor, MinMagnification, MaxMagnification);
-            SetViewNoPaint(m, cx - vcl::SatRound(W / m / 2), cy - vcl::SatRound(H / m / 2));
+            SetViewNoPaint(m, vcl::SatRound(cx - vcl::Round(W / m / 2)), vcl::SatRound(cy - vcl::Round(H / m / 2)));
             Changed();
             DoZoomPanEvent();
         }
@@ -213,7 +213,8 @@ void TGeoMap::MouseUp(vcl::TMouseButton Button, vcl::TShiftState Shift, int X, i
             if (zoomStart_.X != end.X && zoomStart_.Y != end.Y && iw > 0 && ih > 0) {
                 const double m = iw > ih ? W / iw : H / ih;
                 const double mc = std::clamp(m, MinMagnification, MaxMagnification);
-                SetViewNoPaint(mc, a.X + vcl::SatRound((iw - W / mc) / 2), a.Y + vcl::SatRound((ih - H / mc) / 2));
+                SetViewNoPaint(mc, vcl::SatRound(a.X + vcl::Round((iw - W / mc) / 2)),
+                               vcl::SatRound(a.Y + vcl::Round((ih - H / mc) / 2)));
                 Changed();
                 DoZoomPanEvent();
             }
