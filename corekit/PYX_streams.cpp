@@ -2,6 +2,7 @@
 #include "corekit/PYX_streams.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <charconv>
 #include <cstring>
@@ -259,15 +260,66 @@ int32_t Saturate32(bool neg, int64_t v)
 // keeps it far from overflow while still saturating correctly.
 constexpr int64_t kDecimalCap = int64_t{1} << 32;
 
-bool IsSeparator(int c, int DecSep)
+// Exact powers of ten of the extended type (5^27 < 2^63 still fits the
+// 64-bit significand).
+constexpr int kExactPow10 = 27;
+constexpr auto kPow10 = [] {
+    std::array<Extended, kExactPow10 + 1> p{};
+    p[0] = 1;
+    for (int k = 1; k <= kExactPow10; ++k) p[static_cast<size_t>(k)] = p[static_cast<size_t>(k - 1)] * 10;
+    return p;
+}();
+
+// The common case without a library call: at most 19 significant digits and
+// a decimal exponent within the exact powers. Significand and power are
+// both exact, so the one multiplication or division rounds correctly, as
+// the library's conversion does. False when the text needs the general path.
+bool FastTextToExtended(const std::string& text, size_t i, bool neg, Extended& v)
 {
-    switch (DecSep) {
-    case 0: return c == static_cast<unsigned char>(vcl::GetDecimalSeparator());
-    case 1: return c == '.';
-    case 2: return c == ',';
-    case 3: return c == '.' || c == ',';
-    default: return false;
+    uint64_t mant = 0;
+    int digits = 0, scale = 0;
+    bool any = false, point = false;
+    for (; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '.') {
+            if (point) return false;
+            point = true;
+            continue;
+        }
+        if (c < '0' || c > '9') break;
+        any = true;
+        if (mant == 0 && c == '0') {
+            if (point) --scale;
+            continue;
+        }
+        if (++digits > 19) return false;
+        mant = mant * 10 + static_cast<uint64_t>(c - '0');
+        if (point) --scale;
     }
+    if (!any) return false;
+    if (i < text.size()) {
+        if (text[i] != 'e' && text[i] != 'E') return false;
+        ++i;
+        bool eneg = false;
+        if (i < text.size() && (text[i] == '+' || text[i] == '-')) eneg = text[i++] == '-';
+        int e = 0;
+        const size_t first = i;
+        for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
+            if (e > 10000) return false;
+            e = e * 10 + (text[i] - '0');
+        }
+        if (i == first || i != text.size()) return false;
+        scale += eneg ? -e : e;
+    }
+    if (mant == 0) {
+        v = neg ? -Extended(0) : Extended(0);
+        return true;
+    }
+    if (scale < -kExactPow10 || scale > kExactPow10) return false;
+    v = static_cast<Extended>(mant);
+    v = scale >= 0 ? v * kPow10[static_cast<size_t>(scale)] : v / kPow10[static_cast<size_t>(-scale)];
+    if (neg) v = -v;
+    return true;
 }
 
 // Decimal number text (sign, digits, ".", exponent) to an extended value
@@ -280,6 +332,7 @@ Extended TextToExtended(const std::string& text)
         neg = text[i] == '-';
         ++i;
     }
+    if (Extended fast = 0; FastTextToExtended(text, i, neg, fast)) return fast;
     const char* first = text.data() + i;
     const char* last = text.data() + text.size();
     if (first == last) return 0;
@@ -341,14 +394,22 @@ Extended FPStateMachine(Src& src, bool AllowExp, int DecSep, bool StringRules)
     size_t textBeforeExp = 0;
     int64_t expValue = 0;
     bool stopAtExpMark = false;
+    // The separator bytes, resolved once (-1: none).
+    int sepA = -1, sepB = -1;
+    switch (DecSep) {
+    case 0: sepA = static_cast<unsigned char>(vcl::GetDecimalSeparator()); break;
+    case 1: sepA = '.'; break;
+    case 2: sepA = ','; break;
+    case 3: sepA = '.'; sepB = ','; break;
+    default: break;
+    }
     for (;;) {
         const int raw = src.Peek();
         const int c = raw < 0 ? 'Z' : raw;
-        const int up = vcl::AsciiUpper(static_cast<unsigned char>(c));
-        const bool sep = raw >= 0 && IsSeparator(c, DecSep);
+        const bool sep = raw >= 0 && (c == sepA || c == sepB);
         const bool digit = c >= '0' && c <= '9';
         const bool sign = c == '+' || c == '-';
-        const bool isE = up == 'E';
+        const bool isE = c == 'E' || c == 'e';
         int next = kError;
         if (sep) {
             next = (state <= 3) ? 4 : (state == 8 ? kEnd : kError);

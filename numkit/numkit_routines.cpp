@@ -2,6 +2,7 @@
 // angle texts, swapping, random decisions, array sorting and insertion, and
 // the great-circle distance.
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <functional>
@@ -21,13 +22,17 @@ namespace {
 
 bool IsDigit(char c) noexcept { return c >= '0' && c <= '9'; }
 
-int HexDigit(char c) noexcept
-{
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    return -1;
-}
+// Digit values of the bytes; -1 for bytes that are no hexadecimal digit.
+constexpr std::array<int8_t, 256> kHexDigits = [] {
+    std::array<int8_t, 256> t{};
+    for (auto& v : t) v = -1;
+    for (int c = '0'; c <= '9'; ++c) t[static_cast<std::size_t>(c)] = static_cast<int8_t>(c - '0');
+    for (int c = 'A'; c <= 'F'; ++c) t[static_cast<std::size_t>(c)] = static_cast<int8_t>(c - 'A' + 10);
+    for (int c = 'a'; c <= 'f'; ++c) t[static_cast<std::size_t>(c)] = static_cast<int8_t>(c - 'a' + 10);
+    return t;
+}();
+
+int HexDigit(char c) noexcept { return kHexDigits[static_cast<unsigned char>(c)]; }
 
 // Skips blanks from offset i, stopping on the last character at the latest.
 std::size_t SkipBlanks(std::string_view S, std::size_t i) noexcept
@@ -71,12 +76,15 @@ uint32_t ScanHex(std::string_view S, int32_t& Pos) noexcept
     if (Pos < 1 || static_cast<std::size_t>(Pos) > S.size()) return 0;
     std::size_t i = SkipBlanks(S, static_cast<std::size_t>(Pos - 1));
     if (i == 0 && S[0] == '$') ++i;
-    if (i >= S.size() || HexDigit(S[i]) < 0) return 0;
+    const std::size_t first = i;
+    // Past 2^32 the value stops growing, so it never overflows; it is
+    // saturated once at the end.
     uint64_t value = 0;
-    for (; i < S.size() && HexDigit(S[i]) >= 0; ++i)
-        value = std::min<uint64_t>(value * 16 + static_cast<uint64_t>(HexDigit(S[i])), 0xFFFFFFFFu);
+    for (int d; i < S.size() && (d = HexDigit(S[i])) >= 0; ++i)
+        if (value <= 0xFFFFFFFFu) value = value * 16 + static_cast<uint64_t>(d);
+    if (i == first) return 0;
     Pos = static_cast<int32_t>(i + 1);
-    return static_cast<uint32_t>(value);
+    return static_cast<uint32_t>(std::min<uint64_t>(value, 0xFFFFFFFFu));
 }
 
 std::string Hex(uint64_t Value, int32_t Digits)
