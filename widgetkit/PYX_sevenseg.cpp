@@ -66,6 +66,8 @@ TSevenSeg::TSevenSeg(vcl::TComponent* AOwner) : vcl::TGraphicControl(AOwner)
         coloured_[i] = std::make_unique<vcl::TBitmap>();
     }
     master_.SetSize(kMasterWidth, kMasterHeight);
+    // The picture covers the whole control: the parent need not paint under it.
+    SetOpaque(true);
     SetBounds(GetLeft(), GetTop(), 216, 76);
 }
 
@@ -274,44 +276,71 @@ void TSevenSeg::Paint()
     if (!GetVisible() && !GetComponentState().Designing) return;
     if (!cacheValid_ || builtText_ != colText_ || builtBack_ != colBack_) BuildCache();
 
-    vcl::TBitmap bmp(W, H);
-    vcl::TCanvas& c = bmp.Canvas();
+    // The picture is kept between paints. Its frame is drawn again only when
+    // the size or the frame's look changed, or when the digits reach into
+    // its two-pixel ring (a margin below 2); otherwise the frame is clipped
+    // out and the rest is drawn over.
+    const bool bwg = scheme_ == PYX_pyxbase::csBWG;
+    const vcl::TColor hl = Resolve(bwg ? vcl::clWhite : vcl::clBtnHighlight);
+    const vcl::TColor sh = Resolve(bwg ? vcl::clGray : vcl::clBtnShadow);
+    const uint64_t frameKey = (uint64_t(frame_) << 56) ^ (uint64_t(hl) << 28) ^ sh;
+    const bool keepFrame = picture_.GetWidth() == W && picture_.GetHeight() == H && frameKey == frameKey_ &&
+                           EffectiveMargin() >= 2 && W > 4 && H > 4;
+    if (picture_.GetWidth() != W || picture_.GetHeight() != H) picture_.SetSize(W, H);
+    vcl::TCanvas& c = picture_.Canvas();
+    if (keepFrame) c.SetClipRect({2, 2, W - 2, H - 2});
+    else c.ResetClipRect();
+    c.SetCopyMode(vcl::cmSrcCopy);
     c.Brush().SetStyle(vcl::bsSolid);
     c.Brush().SetColor(Resolve(colBack_));
-    c.FillRect({0, 0, W, H});
     const int32_t cw = CellWidth(), chh = CellHeight(), m = EffectiveMargin();
-    if (cw >= 1 && chh >= 1 && !strip_.Empty()) {
+    if (cw < 1 || chh < 1 || strip_.Empty()) {
+        c.FillRect({0, 0, W, H});
+    } else {
+        // The background where no cell is copied: the margins, the gaps and
+        // the blank positions.
+        c.FillRect({0, 0, W, m});
+        c.FillRect({0, m + chh, W, H});
+        c.FillRect({0, m, m, m + chh});
         const vcl::TCanvas& src = strip_.Canvas();
         std::size_t i = 0;
-        for (int32_t j = 1; j <= numDigits_ && i < caption_.size(); ++j) {
-            const char ch = caption_[i++];
-            bool point = false;
+        int32_t right = m;
+        for (int32_t j = 1; j <= numDigits_; ++j) {
+            const int32_t x = CellLeft(j);
             int cell = -1;
-            if (ch == '.' || ch == ',') {
-                point = true;
-            } else {
-                cell = CellOf(ch);
-                if (i < caption_.size() && (caption_[i] == '.' || caption_[i] == ',')) {
+            bool point = false;
+            if (i < caption_.size()) {
+                const char ch = caption_[i++];
+                if (ch == '.' || ch == ',') {
                     point = true;
-                    ++i;
+                } else {
+                    cell = CellOf(ch);
+                    if (i < caption_.size() && (caption_[i] == '.' || caption_[i] == ',')) {
+                        point = true;
+                        ++i;
+                    }
                 }
             }
-            const int32_t x = CellLeft(j);
-            if (cell >= 0)
-                c.CopyRect({x, m, x + cw, m + chh}, src, {cell * cw, 0, (cell + 1) * cw, chh});
+            if (cell >= 0) c.CopyRect({x, m, x + cw, m + chh}, src, {cell * cw, 0, (cell + 1) * cw, chh});
+            else c.FillRect({x, m, x + cw, m + chh});
             if (point) {
                 const int32_t px = 5 * cw / 6, py = 5 * chh / 6;
                 const int32_t sx = (kCells - 1) * cw + px;
                 c.CopyRect({x + px, m + py, x + cw, m + chh}, src, {sx, py, kCells * cw, chh});
             }
+            c.FillRect({x + cw, m, x + cw + gap_, m + chh});
+            right = x + cw + gap_;
         }
+        c.FillRect({right, m, W, m + chh});
     }
-    const bool bwg = scheme_ == PYX_pyxbase::csBWG;
-    PYX_pyxbase::DrawFrame(c, frame_, 0, 0, W - 1, H - 1, bwg ? vcl::clWhite : vcl::clBtnHighlight, vcl::clSilver,
-                           bwg ? vcl::clGray : vcl::clBtnShadow, vcl::clBlack, vcl::clBlack);
+    if (!keepFrame) {
+        PYX_pyxbase::DrawFrame(c, frame_, 0, 0, W - 1, H - 1, hl, vcl::clSilver, sh, vcl::clBlack, vcl::clBlack);
+        frameKey_ = frameKey;
+    }
+    c.ResetClipRect();
     vcl::TCanvas& out = Canvas();
     out.SetCopyMode(vcl::cmSrcCopy);
-    out.Draw(0, 0, bmp);
+    out.Draw(0, 0, picture_);
 }
 
 } // namespace PYX_sevenseg

@@ -88,6 +88,8 @@ private:
     std::unique_ptr<vcl::TBitmap> coloured_[6];
     vcl::TBitmap strip_;
     vcl::TBitmap master_;
+    vcl::TBitmap picture_;
+    uint64_t frameKey_ = 0;
     bool cacheValid_ = false;
     vcl::TColor builtText_ = 0, builtBack_ = 0;
     int cacheBuilds_ = 0;
