@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <fcntl.h>
 #include <filesystem>
 #include <stdio.h>
@@ -60,7 +61,9 @@ std::string SizeError(const std::string& Name, int64_t W, int64_t H)
 TGeoMap::TGeoMap(vcl::TComponent* AOwner) : vcl::TCustomControl(AOwner), calib_(this)
 {
     SetBounds(0, 0, 500, 400);
-    view_.SetPixelFormat(vcl::pf15bit);
+    // The view holds 15-bit colours: it is composed at 32 bits and reduced
+    // once per paint (one pass instead of one per drawing operation).
+    view_.SetPixelFormat(vcl::pf32bit);
     cache_.SetPixelFormat(vcl::pf15bit);
     classVisible_.fill(true);
     landmarks_.reserve(1000);
@@ -510,6 +513,19 @@ void TGeoMap::ConstructInternalMapImg()
     if (view_.GetWidth() < W || view_.GetHeight() < H)
         view_.SetSize(std::max(view_.GetWidth(), W), std::max(view_.GetHeight(), H));
     RenderInto(view_, W, H, m_, panX_, panY_, true);
+    // 5 bits per channel, repeated downwards (as vcl::Quantise15), two
+    // pixels at a time.
+    for (int32_t y = 0; y < H; ++y) {
+        uint32_t* row = view_.ScanLine(y);
+        int32_t x = 0;
+        for (; x + 1 < W; x += 2) {
+            uint64_t v;
+            std::memcpy(&v, row + x, 8);
+            v = (v & 0x00F8F8F800F8F8F8ull) | ((v >> 5) & 0x0007070700070707ull);
+            std::memcpy(row + x, &v, 8);
+        }
+        if (x < W) row[x] = (row[x] & 0xF8F8F8u) | ((row[x] >> 5) & 0x070707u);
+    }
 }
 
 namespace {
