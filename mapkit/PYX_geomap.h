@@ -614,8 +614,10 @@ public:
     // outline) on the clipboard; CopyEntireMapToClipboard the whole map at
     // magnification 1 with its overlays. CopyToBMP renders the map region
     // (Left, Top)..(Right, Bottom) of the image at ScaleF with its overlays
-    // into Bitmap at Origin. PrintIt prints the view scaled by ScaleF (1 =
-    // as large as it fits the page) on the platform printer and ends the job.
+    // into Bitmap at Origin. PrintIt prints the region of the image in view
+    // with its overlays on the platform printer, as large as it fits the
+    // page times ScaleF (at most 1), at the page's top-left corner; it
+    // starts and ends a job unless one is running.
     void CopyToClipboard();
     void CopyEntireMapToClipboard();
     void CopyToBMP(vcl::TBitmap& Bitmap, vcl::TPoint Origin, double ScaleF, int32_t Left, int32_t Top,

@@ -13,6 +13,7 @@
 #include "vcl/Clipboard.h"
 #include "vcl/Forms.h"
 #include "vcl/ImageFiles.h"
+#include "vcl/Printer.h"
 #include "vcl/TestHooks.h"
 #include "vcl/Timers.h"
 
@@ -391,6 +392,32 @@ TEST_F(GeoMapFixture, CopyToClipboardOutlinesTheView)
     EXPECT_EQ(b->Canvas().GetPixel(1, 1), 0u);
     EXPECT_EQ(b->Canvas().GetPixel(498, 200), 0u);
     EXPECT_EQ(b->Canvas().GetPixel(100, 100), 0xFFFFFFu);
+}
+
+TEST_F(GeoMapFixture, CopiesAndPrintsCarryTheOverlays)
+{
+    LoadWhite(360, 180);
+    Calibrate(*map, 90, -180, 1.0, 360, 180);
+    map->SetGratLineDist(30);
+    map->SetShowGraticule(sgLines);
+    map->SetMagnification(2); // the copies do not depend on the view
+    vcl::TBitmap b(200, 100, vcl::pf24bit);
+    map->CopyToBMP(b, {10, 5}, 0.5, 0, 0, 360, 180);
+    EXPECT_EQ(b.Canvas().GetPixel(10 + 50, 5 + 45), kBlue); // the equator at half scale
+    EXPECT_EQ(b.Canvas().GetPixel(10 + 50, 5 + 52), 0xFFFFFFu);
+    EXPECT_EQ(b.Canvas().GetPixel(5, 2), 0xFFFFFFu);         // outside the copy: untouched
+    map->CopyEntireMapToClipboard();
+    auto clip = vcl::Clipboard().GetBitmap();
+    ASSERT_TRUE(clip);
+    EXPECT_EQ(clip->GetWidth(), 360);
+    EXPECT_EQ(clip->Canvas().GetPixel(100, 90), kBlue);
+    vcl::TPrinter& P = vcl::Printer();
+    P.SetOutputFile(TempPath("print.pdf").string());
+    map->PrintIt(1.0);
+    EXPECT_FALSE(P.Printing());
+    ASSERT_EQ(P.GetPageCount(), 1);
+    EXPECT_TRUE(std::filesystem::exists(TempPath("print.pdf")));
+    P.SetOutputFile("");
 }
 
 // ---------------------------------------------------------------------------
