@@ -138,6 +138,16 @@ void RenderMaps(const std::filesystem::path& dir)
                            0x00C0FF, 8, e % 2 == 1, 45, 20);
     gallery::Wrote(Render(*marks), dir, "geomap_marks.png",
                    "calibration marks of the 9 points and the eight landmark symbols (odd ones transparent)");
+    // A blank map of the Alps with its grid, and the calibration made for it.
+    auto blank = std::make_unique<TGeoMap>(nullptr);
+    blank->SetBounds(0, 0, 640, 480);
+    blank->CreateAndLoadEmptyMap((dir / "geomap_blank").string(), 45.5, 5.5, 48.5, 17, 0.5, 1, 640, 480);
+    blank->SetShowGraticule(sgPoints);
+    blank->AddLandMark(48.2082, 16.3738, 0, lmSquare, 0, "Vienna", 0, 0, 0x800000, 0xFFC080, 4, false, 0, 0);
+    blank->AddLandMark(47.3769, 8.5417, 0, lmSquare, 0, "Zurich", 0, 0, 0x800000, 0xFFC080, 4, false, 0, 0);
+    gallery::Wrote(Render(*blank), dir, "geomap_blank.png",
+                   "a blank map made by CreateAndLoadEmptyMap: dashed grid with labels, its 9 calibration points, "
+                   "two landmarks");
 }
 
 void BuildMaps(vcl::TWinControl& host)
