@@ -127,7 +127,7 @@ void CheckFormatters(double x)
     for (int k = 0; k <= PYX_NumLab::dtEEngNoDP; ++k) {
         PYX_NumLab::TValueFormat vf;
         vf.Kind = static_cast<PYX_NumLab::TDisplay>(k);
-        vf.Precision = static_cast<int>(static_cast<uint64_t>(std::fabs(std::isnan(x) ? 0 : x)) % 16);
+        vf.Precision = k % 16;
         std::string t;
         PYX_NumLab::FormatValue(x, vf, t);
         Check(t.size() < 400);

@@ -282,7 +282,11 @@ bool ConvertText(TInFormat Format, std::string_view S, TDecPSep Sep, double& Val
         break;
     case itDynamic: return false;
     }
-    return pos == len + 1;
+    if (pos != len + 1) {
+        Value = 0;
+        return false;
+    }
+    return true;
 }
 
 // ---------------------------------------------------------------------------

@@ -82,17 +82,21 @@ std::string EngNotation(double X, int Digits, bool NoPoint)
     std::string m;
     int e = 0;
     Significant(X, Digits, m, e);
-    int e3 = e >= 0 ? e / 3 * 3 : -((-e + 2) / 3 * 3);
+    auto floor3 = [](int x) { return x >= 0 ? x / 3 * 3 : -((-x + 2) / 3 * 3); };
+    int e3 = floor3(e);
     auto intDigits = static_cast<std::size_t>(e - e3 + 1);
     if (NoPoint) {
-        // The mantissa as a whole number, rounded half to even.
-        const double mant = std::abs(X) / std::pow(10.0, e3);
-        double r = vcl::Round(mant);
-        if (r >= 1000) {
-            r = vcl::Round(r / 1000);
-            e3 += 3;
+        // The mantissa rounded to a whole number: the value rounded to as
+        // many significant digits as the mantissa has before its point (a
+        // carry into the next power of ten moves the exponent on).
+        std::string w;
+        int we = 0;
+        Significant(X, static_cast<int>(intDigits), w, we);
+        if (we != e) {
+            e3 = floor3(we);
+            Significant(X, we - e3 + 1, w, we);
         }
-        return Sign(X) + std::to_string(static_cast<int64_t>(r)) + ExpText(e3);
+        return Sign(X) + w + ExpText(e3);
     }
     if (m.size() < intDigits) m.append(intDigits - m.size(), '0');
     std::string s = m.substr(0, intDigits);
