@@ -125,6 +125,7 @@ TEST(NumFormats, EditFieldConversion)
         {itExp, "-", dsBoth, false, 0},
         {itExp, "e5", dsBoth, false, 0},
         {itExp, "1e4201", dsBoth, false, 0},
+        {itExp, "1e-e", dsBoth, false, 0},
         {itDynamic, "$ff", dsBoth, true, 255},
         {itDynamic, "$FF", dsBoth, true, 255},
         {itDynamic, "%101", dsBoth, true, 5},
@@ -147,9 +148,7 @@ TEST(NumFormats, EditFieldConversion)
     for (const auto& c : cases) {
         double v = -1;
         EXPECT_EQ(ConvertText(c.f, c.s, c.sep, v), c.valid) << int(c.f) << " '" << c.s << "'";
-        if (c.valid) {
-            EXPECT_DOUBLE_EQ(v, c.value) << c.s;
-        }
+        EXPECT_DOUBLE_EQ(v, c.value) << c.s;
     }
 }
 
