@@ -632,9 +632,11 @@ int32_t TNumIO2::XCoordsToCharPos(int32_t x)
     if (text_.empty()) return 0;
     const int32_t tw = vcl::TextWidth(Font(), text_);
     const int32_t left = TextLeft(tw);
+    // Text widths are sums of the glyph advances, so the boundaries add up
+    // character by character.
     int32_t best = 0, prev = 0;
     for (std::size_t i = 1; i <= text_.size(); ++i) {
-        const int32_t right = vcl::TextWidth(Font(), std::string_view(text_).substr(0, i));
+        const int32_t right = prev + vcl::TextWidth(Font(), std::string_view(text_).substr(i - 1, 1));
         if (2 * (x - left) >= prev + right) best = static_cast<int32_t>(i);
         else break;
         prev = right;
