@@ -678,9 +678,18 @@ void TChemGraph::DrawBond(const TDiagramBond& B, TCanvas& Canvas)
 
 void TChemGraph::DrawLabel(const TDiagramLabel& L, TCanvas& Canvas)
 {
-    if (!L.Shown) return;
     const uint32_t word = structure_->GetAtomEntries(L.Atom).Display;
     const TColor own = (word & 0x80000000u) ? colorStructure_ : TColor(word & 0x03FFFFFFu);
+    if (!L.Shown) {
+        // A label left out for want of room: a dot in its colour, so that the
+        // atom is not taken for a carbon (hydrogens need none).
+        if (structure_->GetAtNum(L.Atom) == 1) return;
+        Canvas.Brush().SetStyle(vcl::bsSolid);
+        Canvas.Brush().SetColor(own);
+        Canvas.FillRect({L.X - 1, L.Y - 1, L.X + 2, L.Y + 2});
+        Canvas.Brush().SetStyle(vcl::bsClear);
+        return;
+    }
     vcl::TFont& f = Canvas.Font();
     const vcl::TFontStyles savedStyle = f.GetStyle();
     vcl::TFontStyles st;

@@ -11,8 +11,10 @@
 // guarantees what a reader needs: no two shown labels overlap and every bond
 // keeps a visible piece of line outside the labels of its ends. To get there
 // the label font shrinks below the size the fit suggests (down to
-// MinLabelFontSize); labels that still collide (atoms drawn on top of each
-// other, as 3-D structures seen from above can have them) are left out.
+// MinLabelFontSize), crowded hydrogen labels going first; labels that still
+// collide (atoms drawn on top of each other, or too many labels for a small
+// picture) are left out and their atoms marked by a dot in the label's
+// colour.
 #pragma once
 
 #include <array>
