@@ -112,9 +112,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         case 6: map->ZoomHistory(r.Int() % 20); break;
         case 7: map->ZoomStateOnStack(); break;
         case 8: map->SetMouseAction(static_cast<PYX_pyxbase::TMouseActMode>(r.Byte() % 15)); break;
-        case 9: vcl::test::MouseDown(*map, r.Int(), r.Int(), button, {r.Byte() & 1 ? vcl::ssCtrl : vcl::ssShift}); break;
-        case 10: vcl::test::MouseMove(*map, r.Int(), r.Int(), {vcl::ssLeft}); break;
-        case 11: vcl::test::MouseUp(*map, r.Int(), r.Int(), button); break;
+        // Mouse positions stay within a million pixels (the form's input
+        // routing works in 32 bits).
+        case 9: vcl::test::MouseDown(*map, r.Int() % 1000000, r.Int() % 1000000, button, {r.Byte() & 1 ? vcl::ssCtrl : vcl::ssShift}); break;
+        case 10: vcl::test::MouseMove(*map, r.Int() % 1000000, r.Int() % 1000000, {vcl::ssLeft}); break;
+        case 11: vcl::test::MouseUp(*map, r.Int() % 1000000, r.Int() % 1000000, button); break;
         case 12: map->SetShowGraticule(static_cast<TShowGrat>(r.Byte() % 5)); break;
         case 13: map->SetGratLineDist(r.Real()); break;
         case 14: map->AddLandMark(r.Real(), r.Real(), 0); break;

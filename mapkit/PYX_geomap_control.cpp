@@ -563,6 +563,13 @@ void CalibMark(TCanvas& C, int32_t x, int32_t y, TColor Color)
     diamond(10);
 }
 
+// Whether a calibration mark at P can reach the control (marks are 10
+// pixels wide each way).
+bool MarkNear(TPoint P, int32_t W, int32_t H) noexcept
+{
+    return P.X >= -11 && P.Y >= -11 && P.X <= W + 11 && P.Y <= H + 11;
+}
+
 // Image to control for a view.
 struct TViewXf {
     double m;
@@ -641,7 +648,7 @@ void TGeoMap::DrawGraticule(TCanvas& C, int32_t W, int32_t H, double m, int32_t 
         if (points)
             for (int32_t i = 0; i < d.NumCalPoints; ++i) {
                 const TPoint p = xf(d.CalPoints[static_cast<size_t>(i)].X, d.CalPoints[static_cast<size_t>(i)].Y);
-                CalibMark(C, p.X, p.Y, colorCalibPoints_);
+                if (MarkNear(p, W, H)) CalibMark(C, p.X, p.Y, colorCalibPoints_);
             }
         return;
     }
@@ -672,7 +679,7 @@ void TGeoMap::DrawGraticule(TCanvas& C, int32_t W, int32_t H, double m, int32_t 
             const TGratLine& gl = d.GratLines[static_cast<size_t>(l)];
             for (int32_t i = 0; i < gl.NumPoints; ++i) {
                 const TPoint p = xf(gl.Points[static_cast<size_t>(i)].X, gl.Points[static_cast<size_t>(i)].Y);
-                CalibMark(C, p.X, p.Y, colorCalibPoints_);
+                if (MarkNear(p, W, H)) CalibMark(C, p.X, p.Y, colorCalibPoints_);
             }
         }
 }
@@ -825,11 +832,17 @@ void TGeoMap::CopyToBMP(TBitmap& Bitmap, TPoint Origin, double ScaleF, int32_t L
     ScaleF = std::clamp(ScaleF, MinMagnification, MaxMagnification);
     if (Right < Left) std::swap(Left, Right);
     if (Bottom < Top) std::swap(Top, Bottom);
-    const int64_t w64 = vcl::SatRound64((int64_t(Right) - Left) * ScaleF);
-    const int64_t h64 = vcl::SatRound64((int64_t(Bottom) - Top) * ScaleF);
-    if (w64 <= 0 || h64 <= 0 || w64 * h64 > TBitmap::kMaxPixels) return;
-    TBitmap tmp(static_cast<int32_t>(w64), static_cast<int32_t>(h64), vcl::pf24bit);
-    RenderInto(tmp, tmp.GetWidth(), tmp.GetHeight(), ScaleF, Left, Top, false);
+    const int64_t w64 = vcl::SatRound64((double(Right) - Left) * ScaleF);
+    const int64_t h64 = vcl::SatRound64((double(Bottom) - Top) * ScaleF);
+    // Only the part that lands on the bitmap is rendered.
+    const int64_t u0 = std::max<int64_t>(0, -int64_t(Origin.X)), v0 = std::max<int64_t>(0, -int64_t(Origin.Y));
+    const int64_t u1 = std::min<int64_t>(w64, int64_t(Bitmap.GetWidth()) - Origin.X);
+    const int64_t v1 = std::min<int64_t>(h64, int64_t(Bitmap.GetHeight()) - Origin.Y);
+    if (u1 <= u0 || v1 <= v0) return;
+    TBitmap tmp(static_cast<int32_t>(u1 - u0), static_cast<int32_t>(v1 - v0), vcl::pf24bit);
+    RenderInto(tmp, tmp.GetWidth(), tmp.GetHeight(), ScaleF, vcl::SatRound(Left + vcl::Round(u0 / ScaleF)),
+               vcl::SatRound(Top + vcl::Round(v0 / ScaleF)), false);
+    Origin = {static_cast<int32_t>(Origin.X + u0), static_cast<int32_t>(Origin.Y + v0)};
     TCanvas& C = Bitmap.Canvas();
     C.SetCopyMode(vcl::cmSrcCopy);
     C.Draw(Origin.X, Origin.Y, tmp);
