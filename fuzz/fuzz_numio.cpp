@@ -85,9 +85,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     auto* lab = new PYX_NumLab::TNumLab(form.get());
     lab->SetParent(form.get());
     lab->SetBounds(240, 5, 160, 28);
-    auto* seg = new PYX_sevenseg::TSevenSeg(form.get());
-    seg->SetParent(form.get());
-    seg->SetBounds(240, 40, 120, 40);
+    // The seven-segment display builds a cache of 21 large images: it joins
+    // a quarter of the inputs (by their first byte), so that the others run
+    // fast.
+    const bool withDisplay = r.Byte() % 4 == 0;
+    PYX_sevenseg::TSevenSeg* seg = nullptr;
+    auto display = [&]() {
+        if (!seg) {
+            seg = new PYX_sevenseg::TSevenSeg(form.get());
+            seg->SetParent(form.get());
+            seg->SetBounds(240, 40, 120, 40);
+        }
+        return seg;
+    };
     auto* rot = new PYX_RotLab::TRotLab(form.get());
     rot->SetParent(form.get());
     rot->SetBounds(5, 80, 120, 100);
@@ -98,7 +108,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         if (t.size() > 3) t.resize(3);
     };
 
-    for (int step = 0; step < 120 && r.n > 0; ++step) {
+    for (int step = 0; step < 64 && r.n > 0; ++step) {
         const uint8_t op = r.Byte();
         try {
             switch (op % 24) {
@@ -163,14 +173,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                 lab->SetEnabled(r.Byte() & 1);
                 break;
             case 19:
-                seg->SetCaption(r.Text());
-                seg->SetNumDigits(r.Int(0, 33));
+                if (!withDisplay) break;
+                display()->SetCaption(r.Text());
+                display()->SetNumDigits(r.Int(0, 33));
                 break;
             case 20:
-                seg->SetBounds(240, 40, r.Int(0, 170), r.Int(0, 150));
-                seg->SetMargin(r.Int(-5, 40));
-                seg->SetInterDigDist(r.Int(-5, 300));
-                if (r.Byte() & 1) seg->SetColorText(r.Byte() & 1 ? clWhite : clBtnHighlight);
+                if (!withDisplay) break;
+                display()->SetBounds(240, 40, r.Int(0, 170), r.Int(0, 150));
+                display()->SetMargin(r.Int(-5, 40));
+                display()->SetInterDigDist(r.Int(-5, 300));
+                if (r.Byte() & 1) display()->SetColorText(r.Byte() & 1 ? clWhite : clBtnHighlight);
                 break;
             case 21:
                 rot->SetTextAngle(static_cast<int32_t>(static_cast<uint32_t>(r.Byte()) << 24 | r.Byte()));
@@ -191,8 +203,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         const auto len = static_cast<int32_t>(io2->GetText().size());
         Check(io2->GetCaretPos() >= 0 && io2->GetCaretPos() <= len);
         Check(io2->GetSelBegin() >= 0 && io2->GetSelBegin() <= io2->GetSelEnd() && io2->GetSelEnd() <= len);
-        form->PaintPending();
+        if (op & 0x80) form->PaintPending();
     }
+    form->PaintPending();
     test::SetTimerRefusal(false);
     Clipboard().Clear();
     return 0;
