@@ -334,6 +334,10 @@ void RenderPlatform(const std::filesystem::path& dir)
           "    a scroll bar, speed buttons, a panel, date and time pickers");
 }
 
+// The platform page's edit field while its page lives (the window test reads
+// what it held at the end).
+vcl::TEdit* platformEdit = nullptr;
+
 // Both pictures, an edit field whose text a label repeats, and a popup menu.
 void BuildPlatform(vcl::TWinControl& host)
 {
@@ -369,6 +373,13 @@ void BuildPlatform(vcl::TWinControl& host)
     clear->OnClick = [edit](vcl::TObject*) { edit->Clear(); };
     menu->Items().Add(clear);
     host.SetPopupMenu(menu);
+    platformEdit = edit;
+    if (vcl::TForm* form = host.GetParentForm()) {
+        const vcl::TPoint e = edit->ClientToScreen({0, 0});
+        Print("  window: edit field at " + std::to_string(e.X - form->GetLeft()) + " " +
+              std::to_string(e.Y - form->GetTop()) + " " + std::to_string(edit->GetWidth()) + " " +
+              std::to_string(edit->GetHeight()) + "\n");
+    }
 }
 
 const Registrar textPage({"00 Text and numbers",
@@ -438,6 +449,8 @@ int ShowWindow(const std::string& first)
         show(start);
         std::fflush(stdout);
         vcl::Application->Run();
+        if (platformEdit) Print("  the field held: '" + platformEdit->GetText() + "'\n");
+        platformEdit = nullptr;
     }
     vcl::StopWindowBackend();
     return 0;
