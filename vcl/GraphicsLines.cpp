@@ -59,7 +59,24 @@ TRect DrawLine(const TSurface& s, const TRect& clip, int64_t x0, int64_t y0, int
     if (pen.Width == 1) {
         uint32_t bits = PatternOf(pen.Style);
         int64_t ph = phase;
-        if (bits == 0xFFFFFFu) {
+        if (bits == 0xFFFFFFu && (dx == 0 || dy == 0)) {
+            // Horizontal and vertical solid lines: one span, or one pixel a
+            // row (the end point is not painted).
+            const int64_t a = dy == 0 ? (dx > 0 ? x0 : x1 + 1) : (dy > 0 ? y0 : y1 + 1);
+            const int64_t b = dy == 0 ? (dx > 0 ? x1 : x0 + 1) : (dy > 0 ? y1 : y0 + 1);
+            if (dy == 0) {
+                if (y0 >= clip.Top && y0 < clip.Bottom) {
+                    const int64_t l = std::max<int64_t>(a, clip.Left), r = std::min<int64_t>(b, clip.Right);
+                    if (l < r) PaintSpan(s.Row(int32_t(y0)), int32_t(l), int32_t(r), c, mode);
+                }
+            } else if (x0 >= clip.Left && x0 < clip.Right) {
+                const int64_t t = std::max<int64_t>(a, clip.Top), e = std::min<int64_t>(b, clip.Bottom);
+                for (int64_t y = t; y < e; ++y) {
+                    uint32_t& p = s.Row(int32_t(y))[x0];
+                    p = ApplyPenMode(p, c, mode);
+                }
+            }
+        } else if (bits == 0xFFFFFFu) {
             WalkLine(clip, x0, y0, x1, y1, [&](int32_t x, int32_t y, int64_t) {
                 uint32_t& p = s.Row(y)[x];
                 p = ApplyPenMode(p, c, mode);

@@ -19,10 +19,18 @@ bool EllipseRow(const Box64& b, int64_t y, int64_t& xl, int64_t& xr) noexcept
     const int64_t W = b.R - b.L, H = b.B - b.T;
     if (W <= 0 || H <= 0 || y < b.T || y >= b.B) return false;
     const int64_t v = 2 * y + 1 - 2 * b.T - H;
-    long double q = static_cast<long double>(v) / static_cast<long double>(H);
-    long double f = static_cast<long double>(W) * std::sqrt(std::max<long double>(0.0L, 1.0L - q * q));
-    int64_t umax = static_cast<int64_t>(std::floor(f));
-    if (W <= (int64_t(1) << 31) && H <= (int64_t(1) << 31)) {
+    const bool exact = W <= (int64_t(1) << 31) && H <= (int64_t(1) << 31);
+    int64_t umax;
+    if (exact) {
+        // An estimate in double precision; the integer test below settles it.
+        const double q = double(v) / double(H);
+        umax = static_cast<int64_t>(double(W) * std::sqrt(std::max(0.0, 1.0 - q * q)));
+    } else {
+        long double q = static_cast<long double>(v) / static_cast<long double>(H);
+        long double f = static_cast<long double>(W) * std::sqrt(std::max<long double>(0.0L, 1.0L - q * q));
+        umax = static_cast<int64_t>(std::floor(f));
+    }
+    if (exact) {
         const u128 W2 = u128(W) * u128(W), H2 = u128(H) * u128(H);
         const u128 rhs = W2 * H2, vv = u128(v < 0 ? -v : v) * u128(v < 0 ? -v : v) * W2;
         auto fits = [&](int64_t u) { return u128(u) * u128(u) * H2 + vv <= rhs; };
@@ -187,10 +195,6 @@ static void DrawArcShape(const TSurface& surface, const TRect& clip, const std::
     TRect area = detail::ClipBox(o.Outer, clip);
     if (area.IsEmpty()) return;
     const int64_t aw = area.Width(), ah = area.Height();
-    std::vector<uint8_t> mask(static_cast<size_t>(aw * ah), 0);
-    auto at = [&](int64_t x, int64_t y) -> uint8_t& {
-        return mask[static_cast<size_t>((y - area.Top) * aw + (x - area.Left))];
-    };
     // Radials in doubled coordinates about the box centre, y pointing up.
     const int64_t sx = box.L + box.R, sy = box.T + box.B;
     Vec A{2 * X1 + 1 - sx, sy - (2 * Y1 + 1)}, B{2 * X2 + 1 - sx, sy - (2 * Y2 + 1)};
@@ -222,6 +226,100 @@ static void DrawArcShape(const TSurface& surface, const TRect& clip, const std::
     auto chordSide = [&](int64_t x, int64_t y) {
         Vec d{e2.X - e1.X, -(e2.Y - e1.Y)}, p{2 * x + 1 - e1.X, -(2 * y + 1 - e1.Y)};
         return full || Cross(d, p) <= 0;
+    };
+    // With the copy pen every pixel may be painted more than once: fill,
+    // then outline, then the closing lines give what the mask gives. Along a
+    // row the sweep and the chord's side are bounded by where linear
+    // functions of x change sign, so each row is a few spans.
+    if (!pen || pen->Mode == pmCopy) {
+        struct Span {
+            int64_t lo, hi; // inclusive; empty when lo > hi
+        };
+        constexpr int64_t kLow = INT64_MIN / 4, kHigh = INT64_MAX / 4;
+        // {x : k + m x >= 0}
+        auto nonNeg = [&](i128 k, i128 m) -> Span {
+            if (m == 0) return k >= 0 ? Span{kLow, kHigh} : Span{1, 0};
+            if (m > 0) return {int64_t(std::clamp<i128>(detail::CeilDiv(-k, m), kLow, kHigh)), kHigh};
+            return {kLow, int64_t(std::clamp<i128>(detail::FloorDiv(k, -m), kLow, kHigh))};
+        };
+        auto meet = [](Span a, Span b) { return Span{std::max(a.lo, b.lo), std::min(a.hi, b.hi)}; };
+        const Vec d{e2.X - e1.X, -(e2.Y - e1.Y)};
+        for (int64_t y = area.Top; y < area.Bottom; ++y) {
+            detail::RowRuns r;
+            if (!o.Row(y, r)) continue;
+            // Cross(A, P) = kA + mA x and Cross(B, P) = kB + mB x for the
+            // pixel centre P of (x, y).
+            const i128 kA = i128(A.X) * (sy - (2 * y + 1)) - i128(A.Y) * (1 - sx), mA = -2 * i128(A.Y);
+            const i128 kB = i128(B.X) * (sy - (2 * y + 1)) - i128(B.Y) * (1 - sx), mB = -2 * i128(B.Y);
+            Span sweep[2] = {{kLow, kHigh}, {1, 0}};
+            if (!full) {
+                if (ab > 0) {
+                    sweep[0] = meet(nonNeg(kA, mA), nonNeg(-kB, -mB));
+                } else {
+                    // Outside {Cross(B, P) > 0 and Cross(A, P) < 0}.
+                    const Span out = meet(nonNeg(kB - 1, mB), nonNeg(-kA - 1, -mA));
+                    if (out.lo > out.hi) sweep[0] = {kLow, kHigh};
+                    else sweep[0] = {kLow, out.lo - 1}, sweep[1] = {out.hi + 1, kHigh};
+                }
+            }
+            Span side[2] = {{kLow, kHigh}, {1, 0}};
+            if (kind == ArcKind::Chord && !full) {
+                const i128 k = -i128(d.X) * (2 * y + 1 - e1.Y) - i128(d.Y) * (1 - e1.X), m = -2 * i128(d.Y);
+                side[0] = nonNeg(-k, -m);
+            }
+            uint32_t* row = surface.Row(static_cast<int32_t>(y));
+            auto paint = [&](int64_t a, int64_t b, const Span (&within)[2], auto&& spanPaint) {
+                for (const Span& w : within) {
+                    int32_t x0, x1;
+                    if (w.lo <= w.hi && detail::ClipRun(std::max(a, w.lo), std::min(b, w.hi), area.Left, area.Right, x0, x1))
+                        spanPaint(x0, x1);
+                }
+            };
+            auto fill = [&](int32_t x0, int32_t x1) { brush->Span(row, static_cast<int32_t>(y), x0, x1); };
+            auto outline = [&](int32_t x0, int32_t x1) { detail::PaintSpan(row, x0, x1, pen->Color, pen->Mode); };
+            if (kind != ArcKind::Arc && brush) {
+                const Span (&within)[2] = kind == ArcKind::Pie ? sweep : side;
+                paint(r.ia, r.ib, within, fill);
+                if (!pen) {
+                    paint(r.pa0, r.pb0, within, fill);
+                    paint(r.pa1, r.pb1, within, fill);
+                }
+            }
+            if (pen) {
+                paint(r.pa0, r.pb0, sweep, outline);
+                paint(r.pa1, r.pb1, sweep, outline);
+            }
+        }
+        if (pen && kind != ArcKind::Arc && !full) {
+            const int64_t lo = pen->Lo(), hi = pen->Hi();
+            auto line = [&](Vec p, Vec q) {
+                const bool xMajor = std::llabs(q.X - p.X) >= std::llabs(q.Y - p.Y);
+                auto plot = [&](int32_t x, int32_t y, int64_t) {
+                    for (int64_t k = -lo; k <= hi; ++k) {
+                        const int64_t xx = xMajor ? x : x + k, yy = xMajor ? y + k : y;
+                        if (xx >= area.Left && xx < area.Right && yy >= area.Top && yy < area.Bottom)
+                            surface.Row(static_cast<int32_t>(yy))[xx] = pen->Color;
+                    }
+                };
+                auto sat = [](int64_t v) { return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); };
+                const TRect wide{sat(int64_t(area.Left) - hi), sat(int64_t(area.Top) - hi),
+                                 sat(int64_t(area.Right) + lo), sat(int64_t(area.Bottom) + lo)};
+                detail::WalkLine(wide, p.X, p.Y, q.X, q.Y, plot);
+                plot(static_cast<int32_t>(q.X), static_cast<int32_t>(q.Y), 0);
+            };
+            if (kind == ArcKind::Pie) {
+                line(C, E1);
+                line(C, E2);
+            } else {
+                line(E1, E2);
+            }
+        }
+        touched = area;
+        return;
+    }
+    std::vector<uint8_t> mask(static_cast<size_t>(aw * ah), 0);
+    auto at = [&](int64_t x, int64_t y) -> uint8_t& {
+        return mask[static_cast<size_t>((y - area.Top) * aw + (x - area.Left))];
     };
     for (int64_t y = area.Top; y < area.Bottom; ++y) {
         detail::RowRuns r;

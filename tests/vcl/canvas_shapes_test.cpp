@@ -1,6 +1,9 @@
 // Rectangles, ellipses, polygons, arcs, pies and chords with their
 // half-open boxes.
 #include <climits>
+#include <vector>
+
+#include "vcl/System.h"
 
 #include "canvas_helpers.h"
 
@@ -242,3 +245,38 @@ TEST_F(Shapes, HatchedBrushesLeaveTheGaps)
 }
 
 } // namespace
+
+// Arcs, pies and chords with the copy pen are painted span by span; in the
+// other pen modes through a mask that paints every pixel once. On a black
+// surface the xor pen paints its own colour, so both ways must agree pixel
+// for pixel, for any box, radials, pen width and brush.
+TEST(ArcShapes, SpansAgreeWithTheMaskOnRandomShapes)
+{
+    vcl::SplitMix64 rng(20261213);
+    auto draw = [](TPenMode mode, int kind, const int (&v)[8], int width, TBrushStyle brush) {
+        TBitmap b(64, 64);
+        TCanvas& k = b.Canvas();
+        k.Brush().SetColor(clBlack);
+        k.FillRect({0, 0, 64, 64});
+        k.Pen().SetColor(0x00112233);
+        k.Pen().SetWidth(width);
+        k.Pen().SetMode(mode);
+        k.Brush().SetColor(0x00445566);
+        k.Brush().SetStyle(brush);
+        if (kind == 0) k.Arc(v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7]);
+        else if (kind == 1) k.Pie(v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7]);
+        else k.Chord(v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7]);
+        std::vector<uint32_t> px;
+        for (int y = 0; y < 64; ++y) px.insert(px.end(), b.ScanLine(y), b.ScanLine(y) + 64);
+        return px;
+    };
+    for (int i = 0; i < 3000; ++i) {
+        int v[8];
+        for (int& x : v) x = int(rng.Next() % 90) - 13; // partly outside the picture
+        const int kind = int(rng.Next() % 3), width = 1 + int(rng.Next() % 3);
+        const TBrushStyle brush = static_cast<TBrushStyle>(rng.Next() % 8);
+        ASSERT_EQ(draw(pmCopy, kind, v, width, brush), draw(pmXor, kind, v, width, brush))
+            << "kind " << kind << " width " << width << " brush " << int(brush) << " box " << v[0] << " " << v[1]
+            << " " << v[2] << " " << v[3] << " radials " << v[4] << " " << v[5] << " " << v[6] << " " << v[7];
+    }
+}
