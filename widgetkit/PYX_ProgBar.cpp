@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <vector>
 
 #include "corekit/PYX_stringl.h"
 #include "vcl/Fonts.h"
@@ -309,7 +310,17 @@ void TProgBar::DrawBar(vcl::TCanvas& c)
     hi = forward ? clipLast - p0 : p0 - clipFirst;
 
     c.Brush().SetStyle(vcl::bsSolid);
-    if (gradient_) {
+    if (gradient_ && !vertical) {
+        // Every row of a horizontal bar shows the same colours: build the row
+        // once and copy it.
+        const int64_t x0 = std::min(at(lo), at(hi));
+        std::vector<uint32_t> colours(size_t(hi - lo + 1));
+        for (int64_t e = lo; e <= hi; ++e)
+            colours[size_t(at(e) - x0)] = vcl::ColorToRGB(table_[size_t(GradientIndex(mapMode_, e, len, full))]) & 0xFFFFFF;
+        const int64_t y0 = std::max<int64_t>(MT, 0), y1 = std::min<int64_t>(H - MB, H);
+        for (int64_t y = y0; y < y1; ++y)
+            std::copy(colours.begin(), colours.end(), buffer_->ScanLine(int32_t(y)) + x0);
+    } else if (gradient_) {
         for (int64_t e = lo; e <= hi; ++e) line(e, table_[size_t(GradientIndex(mapMode_, e, len, full))]);
     } else {
         c.Brush().SetColor(table_[0]);

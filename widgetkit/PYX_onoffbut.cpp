@@ -351,8 +351,8 @@ void TOnOffBut::Paint()
     const int32_t W = GetWidth(), H = GetHeight();
     if (W <= 0 || H <= 0) return;
     if (image_->GetWidth() != W || image_->GetHeight() != H) image_->SetSize(W, H);
-    if (mask_->GetWidth() != W || mask_->GetHeight() != H) mask_->SetSize(W, H);
-    Render(image_->Canvas(), mask_->Canvas());
+    if (GetTransparent() && (mask_->GetWidth() != W || mask_->GetHeight() != H)) mask_->SetSize(W, H);
+    Render(image_->Canvas(), mask_->Canvas(), GetTransparent());
     vcl::TCanvas& c = Canvas();
     if (!GetTransparent()) {
         c.SetCopyMode(vcl::cmSrcCopy);
@@ -366,13 +366,14 @@ void TOnOffBut::Paint()
     c.SetCopyMode(vcl::cmSrcCopy);
 }
 
-void TOnOffBut::Render(vcl::TCanvas& c, vcl::TCanvas& m)
+void TOnOffBut::Render(vcl::TCanvas& c, vcl::TCanvas& m, bool withMask)
 {
     const int32_t W = GetWidth(), H = GetHeight();
     const int64_t LS = leftSpace_, TS = topSpace_, GW = gw_, GH = gh_;
     const bool transparent = GetTransparent();
     const TColor back = transparent ? vcl::clBlack : colorBackgnd_;
     for (vcl::TCanvas* k : {&c, &m}) {
+        if (k == &m && !withMask) continue;
         k->SetCopyMode(vcl::cmSrcCopy);
         k->Pen().SetMode(vcl::pmCopy);
         k->Pen().SetStyle(vcl::psSolid);
@@ -380,10 +381,13 @@ void TOnOffBut::Render(vcl::TCanvas& c, vcl::TCanvas& m)
         k->Brush().SetStyle(vcl::bsSolid);
         k->Font().Assign(&Font());
     }
-    m.Pen().SetColor(vcl::clWhite);
-    m.Brush().SetColor(vcl::clWhite);
-    m.FillRect({0, 0, W, H});
-    m.Font().SetColor(vcl::clBlack);
+    // The mask matters only to transparent drawing.
+    if (withMask) {
+        m.Pen().SetColor(vcl::clWhite);
+        m.Brush().SetColor(vcl::clWhite);
+        m.FillRect({0, 0, W, H});
+        m.Font().SetColor(vcl::clBlack);
+    }
     c.Pen().SetColor(back);
     c.Brush().SetColor(back);
     c.FillRect({0, 0, W, H});
@@ -428,7 +432,7 @@ void TOnOffBut::Render(vcl::TCanvas& c, vcl::TCanvas& m)
             c.TextOut(px, py, text);
             c.Brush().SetStyle(vcl::bsSolid);
         }
-        m.TextOut(px, py, text);
+        if (withMask) m.TextOut(px, py, text);
     }
 
     // The glyph, its background-key pixels replaced; the mask black where the
@@ -437,23 +441,24 @@ void TOnOffBut::Render(vcl::TCanvas& c, vcl::TCanvas& m)
     const int32_t gx = vcl::SatRound(double(LS + 1)), gy = vcl::SatRound(double(TS + 1));
     const vcl::TRect area{gx, gy, vcl::SatRound(double(LS + 1 + g.GetWidth())),
                           vcl::SatRound(double(TS + 1 + g.GetHeight()))};
-    m.FillRect(area);
+    if (withMask) m.FillRect(area);
     c.Draw(gx, gy, g);
     const TColor backRgb = vcl::ColorToRGB(back) & 0xFFFFFF;
     const vcl::TRect clip{std::max(area.Left, 0), std::max(area.Top, 0), std::min(area.Right, W),
                           std::min(area.Bottom, H)};
     for (int32_t y = clip.Top; y < clip.Bottom; ++y) {
         uint32_t* row = image_->ScanLine(y);
-        uint32_t* mrow = mask_->ScanLine(y);
+        uint32_t* mrow = withMask ? mask_->ScanLine(y) : nullptr;
         for (int32_t x = clip.Left; x < clip.Right; ++x) {
             if (row[x] == kBackgroundKey) row[x] = backRgb;
-            else mrow[x] = 0;
+            else if (withMask) mrow[x] = 0;
         }
     }
 
     PYX_pyxbase::DrawFrame(c, frameStyle_, 0, 0, W - 1, H - 1, vcl::clWhite, vcl::clSilver, vcl::clGray, vcl::clBlack,
                            vcl::clBlack);
-    PYX_pyxbase::DrawFrame(m, frameStyle_, 0, 0, W - 1, H - 1, vcl::clBlack, vcl::clBlack, vcl::clBlack, vcl::clBlack,
+    if (withMask)
+        PYX_pyxbase::DrawFrame(m, frameStyle_, 0, 0, W - 1, H - 1, vcl::clBlack, vcl::clBlack, vcl::clBlack, vcl::clBlack,
                            vcl::clBlack);
 }
 

@@ -145,7 +145,7 @@ private:
     void UpdateExclusive();
     bool Inside(int X, int Y) const noexcept;
     void Changed();
-    void Render(vcl::TCanvas& c, vcl::TCanvas& mask);
+    void Render(vcl::TCanvas& c, vcl::TCanvas& mask, bool withMask);
 
     bool onOff_ = true;
     TOnOffButStyle style_ = oobsColSlideLR;
