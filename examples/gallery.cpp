@@ -467,7 +467,11 @@ int main(int argc, char** argv)
         std::string a = argv[i];
         if (a == "--window") window = true;
         else if (a.rfind("--page=", 0) == 0) firstPage = a.substr(7);
-        else outDir = a;
+        else if (a.rfind("-", 0) == 0) {
+            std::fprintf(a == "--help" || a == "-h" ? stdout : stderr,
+                         "usage: gallery [--window [--page=NAME]] [OUTPUT_DIR]\n");
+            return a == "--help" || a == "-h" ? 0 : 2;
+        } else outDir = a;
     }
 
     Print("PYX gallery\n");
