@@ -556,12 +556,26 @@ TDiagramLayout TChemGraph::MakeLayout(TCGDispMode Mode, double Scale, double XOf
     // the same), then the font shrinks further and, at the smallest size,
     // other labels that still collide go as well.
     constexpr int kReadable = 7;
-    int size = std::max(FontSize, 1);
-    for (;;) {
-        place(size);
+    // The largest size that fits, found by halving the range (smaller
+    // labels never collide more).
+    auto tryAt = [&](int z) {
+        place(z);
         makeBonds();
-        if (fits() || size <= std::max(kReadable, MinLabelFontSize)) break;
-        --size;
+        return fits();
+    };
+    int size = std::max(FontSize, 1);
+    const int floor = std::min(size, std::max(kReadable, MinLabelFontSize));
+    if (!tryAt(size) && size > floor) {
+        int lo = floor, hi = size - 1; // hi: largest size not yet known to fail
+        if (tryAt(lo)) {
+            while (lo < hi) {
+                const int mid = (lo + hi + 1) / 2;
+                if (tryAt(mid)) lo = mid;
+                else hi = mid - 1;
+            }
+        }
+        size = lo;
+        tryAt(size);
     }
     if (!fits()) drop(true);
     while (!fits() && size > MinLabelFontSize) {

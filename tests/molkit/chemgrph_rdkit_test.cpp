@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -42,38 +43,48 @@ TEST(ChemGraphRdkitData, EveryStructureDrawsWithoutOverlapsAtThreeSizes)
     };
     const Size sizes[] = {{120, 90, dmHeteroOnly}, {300, 300, dmHeteroOnly}, {800, 600, dmHeteroOnly},
                           {300, 300, dmAllAtoms}};
-    TChemGraph g(nullptr);
-    g.SetMaxBondLeng(0);
-    vcl::TBitmap pic;
-    int drawn = 0, dropped = 0, skipped = 0;
-    int droppedAt[4] = {0, 0, 0, 0}, diagramsWithDrops[4] = {0, 0, 0, 0};
+    // The tables first, then size by size (one picture buffer per size).
+    struct Rec {
+        std::string file;
+        int record;
+        std::unique_ptr<TCTab> table;
+    };
+    std::vector<Rec> recs;
+    int skipped = 0;
     for (const std::string& file : files) {
         vcl::TFileStream s(file, vcl::fmOpenRead);
         TPropArray props;
         for (int record = 1;; ++record) {
-            TCTab t;
-            const bool ok = t.ReadFromMDLSDStream(s, props);
-            if (t.GetReadStatus() == rsEndOfFile) break;
-            if (!ok && t.GetReadStatus() != rsDoubtful) {
+            auto t = std::make_unique<TCTab>(nullptr);
+            const bool ok = t->ReadFromMDLSDStream(s, props);
+            if (t->GetReadStatus() == rsEndOfFile) break;
+            if (!ok && t->GetReadStatus() != rsDoubtful) {
                 ++skipped; // more atoms than a table holds, and the like
                 continue;
             }
-            g.Structure().CopyFrom(t);
-            for (int zi = 0; zi < 4; ++zi) {
-                const Size& z = sizes[zi];
-                g.SetBounds(0, 0, z.w, z.h);
-                g.SetDisplayMode(z.mode);
-                g.RenderTo(pic);
-                const TDiagramLayout& L = g.GetLastLayout();
-                ASSERT_GT(g.GetDrawScale(), 0) << file << " record " << record;
-                EXPECT_FALSE(L.LabelsOverlap()) << file << " record " << record << " at " << z.w << "x" << z.h;
-                EXPECT_GE(L.ShortestBond(), MinVisibleBond)
-                    << file << " record " << record << " at " << z.w << "x" << z.h;
-                dropped += L.DroppedLabels;
-                droppedAt[zi] += L.DroppedLabels;
-                diagramsWithDrops[zi] += L.DroppedLabels > 0 ? 1 : 0;
-                ++drawn;
-            }
+            recs.push_back({file, record, std::move(t)});
+        }
+    }
+    TChemGraph g(nullptr);
+    g.SetMaxBondLeng(0);
+    vcl::TBitmap pic;
+    int drawn = 0, dropped = 0;
+    int droppedAt[4] = {0, 0, 0, 0}, diagramsWithDrops[4] = {0, 0, 0, 0};
+    for (int zi = 0; zi < 4; ++zi) {
+        const Size& z = sizes[zi];
+        g.SetBounds(0, 0, z.w, z.h);
+        g.SetDisplayMode(z.mode);
+        for (const Rec& r : recs) {
+            g.Structure().CopyFrom(*r.table);
+            g.RenderTo(pic);
+            const TDiagramLayout& L = g.GetLastLayout();
+            ASSERT_GT(g.GetDrawScale(), 0) << r.file << " record " << r.record;
+            EXPECT_FALSE(L.LabelsOverlap()) << r.file << " record " << r.record << " at " << z.w << "x" << z.h;
+            EXPECT_GE(L.ShortestBond(), MinVisibleBond) << r.file << " record " << r.record << " at " << z.w << "x" << z.h;
+            dropped += L.DroppedLabels;
+            droppedAt[zi] += L.DroppedLabels;
+            diagramsWithDrops[zi] += L.DroppedLabels > 0 ? 1 : 0;
+            ++drawn;
         }
     }
     std::printf("%zu files, %d diagrams drawn, %d records not readable, %d labels left out\n", files.size(), drawn,
