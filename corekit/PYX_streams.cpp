@@ -566,10 +566,97 @@ uint32_t ScanHex(std::string_view S, int32_t& Pos)
     return v > 0xFFFFFFFFu ? 0xFFFFFFFFu : static_cast<uint32_t>(v);
 }
 
+namespace {
+
+// The common shapes of number text in one pass, without the intermediate
+// text: blanks, a sign, digits, a separator and digits, and with AllowExp an
+// exponent with digits; at most 19 significant digits and a scale within the
+// exact powers of ten. Anything else (no digits, a mark without exponent
+// digits, a second separator, long or far-out numbers) returns false and is
+// left to the state machine, whose results this path reproduces.
+bool FastScanFPNum(std::string_view S, bool AllowExp, int DecSep, size_t& Pos, Extended& Value)
+{
+    int sepA = -1, sepB = -1;
+    switch (DecSep) {
+    case 0: sepA = static_cast<unsigned char>(vcl::GetDecimalSeparator()); break;
+    case 1: sepA = '.'; break;
+    case 2: sepA = ','; break;
+    case 3: sepA = '.'; sepB = ','; break;
+    default: break;
+    }
+    auto isSep = [&](size_t k) {
+        const int c = static_cast<unsigned char>(S[k]);
+        return c == sepA || c == sepB;
+    };
+    auto isDigit = [&](size_t k) { return S[k] >= '0' && S[k] <= '9'; };
+    size_t i = Pos;
+    const size_t n = S.size();
+    while (i < n && S[i] == ' ') ++i;
+    bool neg = false;
+    if (i < n && (S[i] == '+' || S[i] == '-')) neg = S[i++] == '-';
+    uint64_t mant = 0;
+    int digits = 0, scale = 0;
+    bool any = false;
+    auto digit = [&](char c, bool fraction) {
+        any = true;
+        if (mant == 0 && c == '0') {
+            if (fraction) --scale;
+            return true;
+        }
+        if (++digits > 19) return false;
+        mant = mant * 10 + static_cast<uint64_t>(c - '0');
+        if (fraction) --scale;
+        return true;
+    };
+    for (; i < n && isDigit(i); ++i)
+        if (!digit(S[i], false)) return false;
+    if (i < n && isSep(i)) {
+        ++i;
+        for (; i < n && isDigit(i); ++i)
+            if (!digit(S[i], true)) return false;
+    }
+    if (!any) return false;
+    bool exponent = false;
+    if (AllowExp && i < n && (S[i] == 'E' || S[i] == 'e')) {
+        size_t k = i + 1;
+        bool eneg = false;
+        if (k < n && (S[k] == '+' || S[k] == '-')) eneg = S[k++] == '-';
+        if (k >= n || !isDigit(k)) return false;
+        int e = 0;
+        for (; k < n && isDigit(k); ++k) {
+            if (e > 1000) return false;
+            e = e * 10 + (S[k] - '0');
+        }
+        scale += eneg ? -e : e;
+        i = k;
+        exponent = true;
+    }
+    // A separator right after a mantissa is an error of the state machine.
+    if (!exponent && i < n && isSep(i)) return false;
+    if (mant != 0 && (scale < -kExactPow10 || scale > kExactPow10)) return false;
+    Extended v = 0;
+    if (mant != 0) {
+        v = static_cast<Extended>(mant);
+        v = scale >= 0 ? v * kPow10[static_cast<size_t>(scale)] : v / kPow10[static_cast<size_t>(-scale)];
+    }
+    Value = neg ? -v : v;
+    Pos = i;
+    return true;
+}
+
+} // namespace
+
 Extended ScanFPNum(std::string_view S, bool AllowExp, int DecSep, int32_t& Pos)
 {
     if (Pos < 1) Pos = 1;
     if (static_cast<size_t>(Pos) > S.size() + 1) return 0;
+    if (size_t p = static_cast<size_t>(Pos - 1); p < S.size()) {
+        Extended v = 0;
+        if (FastScanFPNum(S, AllowExp, DecSep, p, v)) {
+            Pos = static_cast<int32_t>(p + 1);
+            return v;
+        }
+    }
     StringSrc src{S, static_cast<size_t>(Pos - 1)};
     const Extended v = FPStateMachine(src, AllowExp, DecSep, true);
     Pos = static_cast<int32_t>(src.pos + 1);
