@@ -5,6 +5,9 @@
 #include "vcl/Timers.h"
 #include "vcl/internal/Dispatch.h"
 
+#include <algorithm>
+#include <climits>
+#include <cstdint>
 #include <cstdlib>
 
 namespace vcl {
@@ -89,12 +92,14 @@ namespace {
 TPoint ToClient(const TControl* c, int x, int y)
 {
     // Form coordinates to the control's client coordinates.
-    int32_t dx = 0, dy = 0;
+    // 64-bit sums, saturated: input near the limits of int must not wrap.
+    int64_t dx = 0, dy = 0;
     for (const TControl* p = c; p->GetParent(); p = p->GetParent()) {
         dx += p->GetLeft();
         dy += p->GetTop();
     }
-    return {x - dx, y - dy};
+    auto sat = [](int64_t v) { return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); };
+    return {sat(x - dx), sat(y - dy)};
 }
 
 void UpdateHover(TForm& f, TControl* now, TControl*& hover)
@@ -130,8 +135,8 @@ void HostMouseDown(TForm& Form, TMouseButton Button, TShiftState Shift, int X, i
     const int64_t now = ClockMs();
     const bool isDouble = !Form.lastWasDouble_ && Form.lastPress_ == target && Form.lastButton_ == Button &&
                           now - Form.lastPressTime_ <= kDoubleClickTime &&
-                          std::abs(X - Form.lastPressPos_.X) <= kDoubleClickDistance &&
-                          std::abs(Y - Form.lastPressPos_.Y) <= kDoubleClickDistance;
+                          std::abs(int64_t(X) - Form.lastPressPos_.X) <= kDoubleClickDistance &&
+                          std::abs(int64_t(Y) - Form.lastPressPos_.Y) <= kDoubleClickDistance;
     Form.lastPress_ = target;
     Form.lastButton_ = Button;
     Form.lastPressTime_ = now;

@@ -1,6 +1,10 @@
 // Headless test hooks.
 #include "vcl/TestHooks.h"
 
+#include <algorithm>
+#include <climits>
+#include <cstdint>
+
 #include "vcl/Forms.h"
 #include "vcl/Timers.h"
 
@@ -13,13 +17,15 @@ bool ToForm(TControl& C, int X, int Y, TForm*& form, int& fx, int& fy)
 {
     form = C.GetParentForm();
     if (!form) return false;
-    int dx = 0, dy = 0;
+    // 64-bit sums, saturated: points near the limits of int must not wrap.
+    int64_t dx = 0, dy = 0;
     for (TControl* p = &C; p->GetParent(); p = p->GetParent()) {
         dx += p->GetLeft();
         dy += p->GetTop();
     }
-    fx = X + dx;
-    fy = Y + dy;
+    auto sat = [](int64_t v) { return static_cast<int>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); };
+    fx = sat(X + dx);
+    fy = sat(Y + dy);
     return true;
 }
 

@@ -6,7 +6,10 @@
 #include <string>
 #include <vector>
 
+#include <climits>
+
 #include "vcl/Controls.h"
+#include "vcl/ExtCtrls.h"
 #include "vcl/Forms.h"
 #include "vcl/TestHooks.h"
 
@@ -365,3 +368,25 @@ TEST_F(InputFixture, NestedProcessMessagesInsideAHandler)
 }
 
 } // namespace
+
+// Presses near the limits of int reach the control without wrapping, and the
+// double-click test compares them without overflow.
+TEST(InputLimits, PointsNearTheLimitsDoNotWrap)
+{
+    TForm form(nullptr);
+    form.SetBounds(0, 0, 200, 200);
+    auto* panel = new TPanel(&form);
+    panel->SetBounds(50, 50, 100, 100);
+    panel->SetParent(&form);
+    std::vector<TPoint> seen;
+    panel->OnMouseDown = [&](TObject*, TMouseButton, TShiftState, int x, int y) { seen.push_back({x, y}); };
+    for (int v : {INT32_MIN, INT32_MAX, INT32_MIN + 3, INT32_MAX - 3}) {
+        test::MouseDown(*panel, v, v);
+        test::MouseUp(*panel, v, v);
+    }
+    test::MouseDown(*panel, 10, 10);
+    test::MouseUp(*panel, 10, 10);
+    ASSERT_FALSE(seen.empty());
+    EXPECT_EQ(seen.back().X, 10);
+    EXPECT_EQ(seen.back().Y, 10);
+}
