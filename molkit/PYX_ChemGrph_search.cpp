@@ -162,6 +162,8 @@ void TChemGraph::OptimizeMolShape(int BondLen)
     const int n = t.GetNumAtoms();
     if (n == 0 || BondLen < 1) return;
     double best = LayoutScore(BondLen);
+    // Moves span -L .. L-1 (twice L must stay a valid random range).
+    const int span = std::min(BondLen, 1 << 29);
     const int steps = 100 * n;
     for (int i = 1; i <= steps; ++i) {
         // The moves shrink from 1.1 bond lengths to 0.1 over the search.
@@ -174,8 +176,8 @@ void TChemGraph::OptimizeMolShape(int BondLen)
         const int count = (i % 2 == 0) ? 2 : 1;
         for (int m = 0; m < count; ++m) {
             const int a = vcl::Random(n) + 1;
-            const int dx = vcl::Random(2 * BondLen) - BondLen;
-            const int dy = vcl::Random(2 * BondLen) - BondLen;
+            const int dx = vcl::Random(2 * span) - span;
+            const int dy = vcl::Random(2 * span) - span;
             const float x = t.GetCoords(a, 1), y = t.GetCoords(a, 2);
             moved[std::size_t(m)] = {a, x, y};
             t.SetCoords(a, 1, float(x + dx * f));
