@@ -36,7 +36,8 @@ const char* StyleResourceName(TOnOffButStyle Style) noexcept
 TOnOffBut::TOnOffBut(vcl::TComponent* AOwner)
     : vcl::TGraphicControl(AOwner),
       image_(std::make_unique<vcl::TBitmap>()),
-      mask_(std::make_unique<vcl::TBitmap>())
+      mask_(std::make_unique<vcl::TBitmap>()),
+      keyed_(std::make_unique<vcl::TBitmap>())
 {
     for (auto& g : glyphs_) g = std::make_unique<vcl::TBitmap>(20, 20);
     for (auto& g : userGlyphs_) g = std::make_unique<vcl::TBitmap>(20, 20);
@@ -76,6 +77,7 @@ void TOnOffBut::ExtractGlyphs(const vcl::TBitmap& Sheet, std::unique_ptr<vcl::TB
 
 void TOnOffBut::LoadGlyphs()
 {
+    ++glyphGeneration_;
     if (style_ == oobsUser) {
         for (int i = 0; i < 4; ++i) *glyphs_[i] = *userGlyphs_[i];
         gw_ = userW_;
@@ -296,6 +298,7 @@ void TOnOffBut::Assign(const vcl::TPersistent* Source)
         *glyphs_[i] = *s->glyphs_[i];
         *userGlyphs_[i] = *s->userGlyphs_[i];
     }
+    ++glyphGeneration_;
     userW_ = s->userW_;
     userH_ = s->userH_;
     style_ = s->style_;
@@ -441,18 +444,36 @@ void TOnOffBut::Render(vcl::TCanvas& c, vcl::TCanvas& m, bool withMask)
     const int32_t gx = vcl::SatRound(double(LS + 1)), gy = vcl::SatRound(double(TS + 1));
     const vcl::TRect area{gx, gy, vcl::SatRound(double(LS + 1 + g.GetWidth())),
                           vcl::SatRound(double(TS + 1 + g.GetHeight()))};
-    if (withMask) m.FillRect(area);
-    c.Draw(gx, gy, g);
     const TColor backRgb = vcl::ColorToRGB(back) & 0xFFFFFF;
-    const vcl::TRect clip{std::max(area.Left, 0), std::max(area.Top, 0), std::min(area.Right, W),
-                          std::min(area.Bottom, H)};
-    for (int32_t y = clip.Top; y < clip.Bottom; ++y) {
-        uint32_t* row = image_->ScanLine(y);
-        uint32_t* mrow = withMask ? mask_->ScanLine(y) : nullptr;
-        for (int32_t x = clip.Left; x < clip.Right; ++x) {
-            if (row[x] == kBackgroundKey) row[x] = backRgb;
-            else if (withMask) mrow[x] = 0;
+    if (withMask) {
+        m.FillRect(area);
+        c.Draw(gx, gy, g);
+        const vcl::TRect clip{std::max(area.Left, 0), std::max(area.Top, 0), std::min(area.Right, W),
+                              std::min(area.Bottom, H)};
+        for (int32_t y = clip.Top; y < clip.Bottom; ++y) {
+            uint32_t* row = image_->ScanLine(y);
+            uint32_t* mrow = mask_->ScanLine(y);
+            for (int32_t x = clip.Left; x < clip.Right; ++x) {
+                if (row[x] == kBackgroundKey) row[x] = backRgb;
+                else mrow[x] = 0;
+            }
         }
+    } else {
+        // Opaque drawing: the glyph with its key pixels in the background
+        // colour, kept until glyph or colour change.
+        const int index = Index(onOff_, enabled);
+        if (keyedIndex_ != index || keyedBack_ != backRgb || keyedGeneration_ != glyphGeneration_) {
+            *keyed_ = g;
+            for (int32_t y = 0; y < keyed_->GetHeight(); ++y) {
+                uint32_t* row = keyed_->ScanLine(y);
+                for (int32_t x = 0; x < keyed_->GetWidth(); ++x)
+                    if (row[x] == kBackgroundKey) row[x] = backRgb;
+            }
+            keyedIndex_ = index;
+            keyedBack_ = backRgb;
+            keyedGeneration_ = glyphGeneration_;
+        }
+        c.Draw(gx, gy, *keyed_);
     }
 
     PYX_pyxbase::DrawFrame(c, frameStyle_, 0, 0, W - 1, H - 1, vcl::clWhite, vcl::clSilver, vcl::clGray, vcl::clBlack,

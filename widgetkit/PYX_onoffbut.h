@@ -166,6 +166,12 @@ private:
     std::unique_ptr<vcl::TBitmap> userGlyphs_[4]; // what oobsUser shows
     int32_t userW_ = 20, userH_ = 20;
     std::unique_ptr<vcl::TBitmap> image_, mask_;
+    // The glyph shown, its key pixels in the background colour (opaque
+    // drawing), and what it was made from.
+    std::unique_ptr<vcl::TBitmap> keyed_;
+    int keyedIndex_ = -1;
+    vcl::TColor keyedBack_ = 0;
+    uint64_t glyphGeneration_ = 0, keyedGeneration_ = ~uint64_t(0);
 };
 
 } // namespace PYX_onoffbut
