@@ -286,6 +286,18 @@ void TSevenSeg::Paint()
     const uint64_t frameKey = (uint64_t(frame_) << 56) ^ (uint64_t(hl) << 28) ^ sh;
     const bool keepFrame = picture_.GetWidth() == W && picture_.GetHeight() == H && frameKey == frameKey_ &&
                            EffectiveMargin() >= 2 && W > 4 && H > 4;
+    // A picture composed from the same state is shown as it is.
+    const std::string composedKey = caption_ + '\0' + std::to_string(numDigits_) + ' ' + std::to_string(colText_) +
+                                    ' ' + std::to_string(colBack_) + ' ' + std::to_string(margin_) + ' ' +
+                                    std::to_string(gap_) + ' ' + std::to_string(frameKey) + ' ' +
+                                    std::to_string(W) + ' ' + std::to_string(H) + ' ' + std::to_string(cacheBuilds_);
+    if (keepFrame && composedKey == composedKey_) {
+        vcl::TCanvas& out = Canvas();
+        out.SetCopyMode(vcl::cmSrcCopy);
+        out.Draw(0, 0, picture_);
+        return;
+    }
+    composedKey_ = composedKey;
     if (picture_.GetWidth() != W || picture_.GetHeight() != H) picture_.SetSize(W, H);
     vcl::TCanvas& c = picture_.Canvas();
     if (keepFrame) c.SetClipRect({2, 2, W - 2, H - 2});

@@ -90,6 +90,7 @@ private:
     vcl::TBitmap master_;
     vcl::TBitmap picture_;
     uint64_t frameKey_ = 0;
+    std::string composedKey_; // the state picture_ was composed from
     bool cacheValid_ = false;
     vcl::TColor builtText_ = 0, builtBack_ = 0;
     int cacheBuilds_ = 0;
