@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <string>
@@ -155,21 +156,30 @@ TEST_F(ProgBarFixture, GridLinesAcrossTheBar)
 
 TEST_F(ProgBarFixture, ClampedSettersAndRange)
 {
+    // Setter, getter, value in, value stored.
     struct Case {
-        void (TProgBar::*set)(int32_t);
-        int32_t (TProgBar::*get)() const noexcept;
+        const char* name;
+        std::function<void(TProgBar&, int32_t)> set;
+        std::function<int32_t(const TProgBar&)> get;
         int32_t in, out;
-    } cases[] = {
-        {&TProgBar::SetTextDecPlaces, &TProgBar::GetTextDecPlaces, -5, -2},
-        {&TProgBar::SetTextDecPlaces, &TProgBar::GetTextDecPlaces, 12, 10},
-        {&TProgBar::SetTextAngle, &TProgBar::GetTextAngle, 400, 360},
-        {&TProgBar::SetTextAngle, &TProgBar::GetTextAngle, -10, 0},
-        {&TProgBar::SetTextPosX, &TProgBar::GetTextPosX, 1000, 300},
-        {&TProgBar::SetTextPosY, &TProgBar::GetTextPosY, 1000, 28},
+    };
+    const auto decimals = [](TProgBar& b, int32_t v) { b.SetTextDecPlaces(v); };
+    const auto decimalsGet = [](const TProgBar& b) { return b.GetTextDecPlaces(); };
+    const auto angle = [](TProgBar& b, int32_t v) { b.SetTextAngle(v); };
+    const auto angleGet = [](const TProgBar& b) { return b.GetTextAngle(); };
+    const Case cases[] = {
+        {"TextDecPlaces", decimals, decimalsGet, -5, -2},
+        {"TextDecPlaces", decimals, decimalsGet, 12, 10},
+        {"TextAngle", angle, angleGet, 400, 360},
+        {"TextAngle", angle, angleGet, -10, 0},
+        {"TextPosX", [](TProgBar& b, int32_t v) { b.SetTextPosX(v); }, [](const TProgBar& b) { return b.GetTextPosX(); },
+         1000, 300},
+        {"TextPosY", [](TProgBar& b, int32_t v) { b.SetTextPosY(v); }, [](const TProgBar& b) { return b.GetTextPosY(); },
+         1000, 28},
     };
     for (const Case& c : cases) {
-        (bar->*c.set)(c.in);
-        EXPECT_EQ((bar->*c.get)(), c.out) << c.in;
+        c.set(*bar, c.in);
+        EXPECT_EQ(c.get(*bar), c.out) << c.name << " " << c.in;
     }
     const int paints = bar->GetPaintCount();
     bar->SetRange(5, 1);
