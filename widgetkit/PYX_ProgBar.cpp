@@ -2,12 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
-#include <numbers>
 #include <vector>
 
 #include "corekit/PYX_stringl.h"
 #include "vcl/Fonts.h"
 #include "vcl/System.h"
+#include "widgetkit/PYX_RotLab.h"
 
 namespace PYX_ProgBar {
 
@@ -391,25 +391,10 @@ void TProgBar::DrawValueText(vcl::TCanvas& c)
     c.Brush().SetStyle(vcl::bsClear);
     std::string text = ValueText();
     if (OnShowValue) OnShowValue(this, text);
+    // The same anchor rule as the rotated label's.
     const vcl::TPoint ext = c.TextExtent(text);
-    const double w2 = ext.X / 2, h2 = ext.Y / 2;
-    const double a = textAngle_ * std::numbers::pi / 180, sa = std::sin(a), ca = std::cos(a);
-    double dx = 0, dy = 0;
-    switch (textAlign_) {
-    case vcl::taLeftJustify:
-        dx = -h2 * sa;
-        dy = -h2 * ca;
-        break;
-    case vcl::taRightJustify:
-        dx = -2 * w2 * ca - h2 * sa;
-        dy = 2 * w2 * sa - h2 * ca;
-        break;
-    default:
-        dx = -w2 * ca - h2 * sa;
-        dy = w2 * sa - h2 * ca;
-        break;
-    }
-    c.TextOut(textPosX_ + vcl::SatRound(dx), textPosY_ + vcl::SatRound(dy), text);
+    const vcl::TPoint at = PYX_RotLab::TRotLab::ReferencePoint(textPosX_, textPosY_, textAngle_, textAlign_, ext.X, ext.Y);
+    c.TextOut(at.X, at.Y, text);
     c.Brush().SetStyle(vcl::bsSolid);
 }
 
