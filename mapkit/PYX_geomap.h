@@ -35,6 +35,7 @@
 #include "vcl/GraphicsTypes.h"
 #include "vcl/Graphics.h"
 #include "vcl/ImageFiles.h"
+#include "vcl/Streams.h"
 #include "vcl/TextFile.h"
 
 namespace PYX_geomap {
@@ -381,6 +382,55 @@ private:
 };
 
 // ===========================================================================
+// Calibration and landmark files.
+//
+//   <geomap sig="ZERUZaraz" vers="1.0" id="..." model="biquadraticpn" map="..." caption="...">
+//   <corners> [lat,long] x 4 </corners>  <resolution>..</resolution>
+//   <calline type="parallel|meridian" value=".." npoints="n"> [x,y] ... </calline>
+//   <calquads npoints="n"> [lat,long,x,y] ... </calquads>
+//   </geomap>
+//   <gmlandmarks sig="ZERUZaraz" vers="1.0" id="...">
+//   <landmark lat=".." long=".." height=".." class=".." ... element="cross" />
+//   </gmlandmarks>
+//
+// Attribute values are escaped when written and decoded when read. Readers
+// find the start tag on a line of its own (identifiers compared in lower
+// case, an empty identifier takes the first element), parse into a record of
+// their own and change nothing when the element is missing or malformed:
+// content errors and records beyond the capacity of TCalibData (25 lines, 10
+// points on a line, 4 corners, 200 points) raise EPYXGeoMapError.
+// ===========================================================================
+
+// Names of the calibration models as written (indexed by TCalibModel).
+inline constexpr std::array<std::string_view, 4> CalibModelNames = {"parabolicip", "biquadraticpn",
+                                                                    "conicconformal", "millercylindrical"};
+
+// Writes a calibration element (with the XML declaration, an empty line and
+// a comment before it when CreateHeader is true).
+void WriteRawCalDataToOpenXMLFile(vcl::TTextFile& F, bool CreateHeader, const std::string& ID,
+                                  const TCalibData& Data, TCalibModel Model);
+void WriteRawCalDataToStream(vcl::TStream& Stream, bool CreateHeader, const std::string& ID,
+                             const TCalibData& Data, TCalibModel Model);
+// Reads the calibration element with the identifier ID into Data and Model
+// without a map control: lines of fewer than 3 points are kept, no fit is
+// computed. Data is replaced as a whole when the element is found (true);
+// false, and nothing changed, when the file cannot be opened or holds no
+// such element.
+bool ParseCalibData(const std::string& FileName, const std::string& ID, TCalibData& Data, TCalibModel& Model);
+bool ParseCalibData(vcl::TStream& Stream, const std::string& ID, TCalibData& Data, TCalibModel& Model);
+
+// Landmark elements. The identifier and the date of a landmark are not
+// written; everything else reads back exactly (non-finite coordinates read
+// as 0). Readers replace Marks when the element is found and stop at its end
+// tag.
+void WriteLandMarksToOpenXMLFile(vcl::TTextFile& F, bool CreateHeader, const std::string& ID,
+                                 const std::vector<TLandMark>& Marks);
+void WriteLandMarksToStream(vcl::TStream& Stream, bool CreateHeader, const std::string& ID,
+                            const std::vector<TLandMark>& Marks);
+bool ReadLandMarksFromOpenXMLFile(vcl::TTextFile& F, const std::string& ID, std::vector<TLandMark>& Marks);
+bool ReadLandMarksFromStream(vcl::TStream& Stream, const std::string& ID, std::vector<TLandMark>& Marks);
+
+// ===========================================================================
 // Countries and capitals.
 // ===========================================================================
 
@@ -590,6 +640,29 @@ public:
     void RemoveAllLandMarks(uint8_t Class);
     void RemoveAllLandMarks();
 
+    // Calibration and landmark files. The writers first recompute the
+    // corners and the resolution and take MapImgName as the map name.
+    // Readers report whether the element was found and the model read has a
+    // usable fit (under cmParabolicIp: two parallels and two meridians); they
+    // then load the map image named in the file (OnMapImageRequest may
+    // redirect it). Lines of fewer than 3 points are dropped.
+    void WriteCalDataToOpenXMLFile(vcl::TTextFile& F, bool CreateHeader, const std::string& ID);
+    void SaveCalDataAsXML(const std::string& FileName, const std::string& ID);
+    void SaveCalDataAsXML(vcl::TStream& Stream, const std::string& ID);
+    bool ReadCalDataFromOpenXMLFile(vcl::TTextFile& F, const std::string& ID);
+    bool LoadCalDataFromXML(const std::string& FileName, const std::string& ID);
+    bool LoadCalDataFromXML(vcl::TStream& Stream, const std::string& ID);
+    // The landmark list replaced by the element's landmarks (no veto, no
+    // repaint); ignored while OnLandMarkAction runs.
+    void WriteLandMarksToOpenXMLFile(vcl::TTextFile& F, bool CreateHeader, const std::string& ID) const;
+    void SaveLandmarks(const std::string& FileName, const std::string& ID) const;
+    bool ReadLandMarksFromOpenXMLFile(vcl::TTextFile& F, const std::string& ID);
+    bool LoadLandMarks(const std::string& FileName, const std::string& ID);
+    // The calibration file: an existing file is stored and loaded (empty
+    // identifier); otherwise the map is emptied.
+    const std::string& GetCalDatName() const noexcept { return calDatName_; }
+    void SetCalDatName(const std::string& FileName);
+
     // Painting.
     // Composes the view image (the map, graticule, marks, landmarks, frame).
     void ConstructInternalMapImg();
@@ -654,6 +727,7 @@ private:
     void XorRect(vcl::TPoint A, vcl::TPoint B);
     void XorLine(vcl::TPoint A, vcl::TPoint B);
     void SetViewNoPaint(double m, int32_t PanX, int32_t PanY);
+    bool CommitCalData(TCalibData& Data, TCalibModel Model);
 
     TGeoCalibration calib_;
     vcl::TBitmap source_;
