@@ -1,0 +1,204 @@
+// Random property changes, resizes, mouse and key input and clock steps on a
+// colour selector, a gradient fill and a mark selector, with a paint after
+// every step. The colour dialog and the drop-down list answer from the input
+// too. Nothing may crash or hang, and nothing may be drawn outside the
+// control.
+#include <cstdint>
+#include <string>
+
+#include "vcl/Dialogs.h"
+#include "vcl/Forms.h"
+#include "vcl/TestHooks.h"
+#include "widgetkit/PYX_Colsel.h"
+#include "widgetkit/PYX_gradfl.h"
+#include "widgetkit/PYX_marksel.h"
+
+namespace {
+
+class Reader {
+public:
+    Reader(const uint8_t* d, size_t n) : d_(d), n_(n) {}
+    bool More() const { return i_ < n_; }
+    uint8_t Byte() { return i_ < n_ ? d_[i_++] : 0; }
+    int32_t Int()
+    {
+        // Mostly small values, sometimes extreme ones.
+        const uint8_t k = Byte();
+        switch (k & 7) {
+        case 0: return INT32_MIN;
+        case 1: return INT32_MAX;
+        case 2: return -int32_t(Byte());
+        default: return int32_t(Byte()) | (k & 0x80 ? int32_t(Byte()) << 8 : 0);
+        }
+    }
+    uint32_t Colour()
+    {
+        const uint8_t k = Byte();
+        if (k < 64) return 0x80000000u | (k % 30); // system colours, some unknown
+        if (k < 72) return k & 1 ? vcl::clNone : vcl::clDefault;
+        uint32_t c = 0;
+        for (int b = 0; b < 3; ++b) c = c << 8 | Byte();
+        return k > 250 ? c | 0x12000000u : c;
+    }
+    std::string Text()
+    {
+        std::string s(Byte() % 12, '\0');
+        for (char& ch : s) ch = char(Byte());
+        return s;
+    }
+
+private:
+    const uint8_t* d_;
+    size_t n_;
+    size_t i_ = 0;
+};
+
+constexpr vcl::TColor kFormColour = 0x00204060;
+Reader* gReader = nullptr; // the input being run, for the dialog and the list
+
+void ColSel(PYX_Colsel::TColSel& s, Reader& r)
+{
+    switch (r.Byte() % 20) {
+    case 0: s.SetSelColor(r.Colour()); break;
+    case 1: s.SetArrayColor(r.Int() % 60, r.Colour()); break;
+    case 2: s.SetArrayColorName(r.Int() % 60, r.Text()); break;
+    case 3: s.SetArrayAllowEdit(r.Int() % 60, r.Byte() & 1); break;
+    case 4: s.SetAllColorEditFlags(); break;
+    case 5: s.ResetAllColorEditFlags(); break;
+    case 6: s.SetNumColors(r.Int() % 60); break;
+    case 7: s.SetColorBarWidth(r.Int() % 300); break;
+    case 8: s.SetEnabled(r.Byte() & 1); break;
+    case 9: s.LoadBasicVGAPalette(); break;
+    case 10: s.LoadExtendedPalette(); break;
+    case 11: s.LoadStandardPalette(); break;
+    case 12: s.LoadWindowsSystemPalette(); break;
+    case 13: s.SetColor(r.Colour()); break;
+    case 14: s.SetDropDownCount(r.Int()); break;
+    case 15: s.SetItemHeight(r.Int()); break;
+    case 16: {
+        // Keys to the focused selector.
+        try {
+            vcl::test::SetFocus(s);
+        } catch (const vcl::Exception&) {
+            break;
+        }
+        static constexpr uint16_t kKeys[] = {vcl::VK_DOWN, vcl::VK_UP,   vcl::VK_HOME, vcl::VK_END,
+                                             vcl::VK_NEXT, vcl::VK_PRIOR, 115 /* F4 */};
+        const uint8_t k = r.Byte();
+        if (k & 0x80) vcl::test::KeyPress(s, char(r.Byte()));
+        else vcl::test::KeyDown(s, kKeys[k % 7], k & 8 ? vcl::TShiftState{vcl::ssAlt} : vcl::TShiftState{});
+        break;
+    }
+    case 17: s.RenderList(r.Int() % 60, r.Int() % 60); break;
+    case 18: (void)s.GetSelColorID(); break;
+    default: s.LoadColorsIntoComboList(); break;
+    }
+}
+
+void Grad(PYX_gradfl::TGradFill& g, Reader& r)
+{
+    using namespace PYX_gradfl;
+    switch (r.Byte() % 9) {
+    case 0: g.SetColorFirst(r.Colour()); break;
+    case 1: g.SetColorLast(r.Colour()); break;
+    case 2: g.SetColorFlipped(r.Byte() & 1); break;
+    case 3: g.SetFillType(static_cast<TGradType>(r.Byte() % 5)); break;
+    case 4: g.SetNrColors(r.Int()); break;
+    case 5: g.SetFrameStyle(static_cast<PYX_pyxbase::TFrameStyle>(r.Byte() % 7)); break;
+    case 6: g.SetGridMode(static_cast<TGridMode>(r.Byte() % 5)); break;
+    case 7: g.SetGridColor(r.Colour()); break;
+    default: (void)g.BandColor(r.Int() % 300); break;
+    }
+}
+
+void Marks(PYX_marksel::TMarkSel& m, Reader& r)
+{
+    switch (r.Byte() % 18) {
+    case 0: m.SetNrOfColumns(r.Int() % 60); break;
+    case 1: m.SetNrOfRows(r.Int() % 60); break;
+    case 2: m.SetSelected(r.Int() % 60); break;
+    case 3: m.SetShowZeroAsCross(r.Byte() & 1); break;
+    case 4: m.SetEnabled(r.Byte() & 1); break;
+    case 5: m.SetColorBackGnd(r.Colour()); break;
+    case 6: m.SetColorMarks(r.Colour()); break;
+    case 7: m.SetColorSelFG(r.Colour()); break;
+    case 8: m.SetColorSelBG(r.Colour()); break;
+    case 9: m.SetColorHiLiteBG(r.Colour()); break;
+    case 10: m.SetColorHiLiteSymbol(r.Colour()); break;
+    case 11: m.SetFrameStyle(static_cast<PYX_pyxbase::TFrameStyle>(r.Byte() % 7)); break;
+    case 12: m.SetVis(r.Int() % 60, r.Byte() & 1); break;
+    case 13: m.ShowAllMarks(); break;
+    case 14: m.HideAllMarks(); break;
+    case 15: m.HiLite(r.Int() % 60); break;
+    case 16: m.ResetLastHiLite(); break;
+    default: (void)m.NearestMark(r.Int(), r.Int()); break;
+    }
+}
+
+void InstallAnswers()
+{
+    vcl::test::SetColorDialogProvider([](vcl::TColorDialog& d) {
+        if (!gReader) return false;
+        const uint8_t k = gReader->Byte();
+        d.SetColor(gReader->Colour());
+        return (k & 1) != 0;
+    });
+    vcl::test::SetDropDownHandler([](vcl::TComboBox& c) {
+        if (!gReader) return -1;
+        c.RenderList(gReader->Byte() % 50, gReader->Byte() % 50);
+        return int(gReader->Byte() % 50) - 2;
+    });
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    static const bool installed = (InstallAnswers(), true);
+    (void)installed;
+    Reader r(data, size);
+    gReader = &r;
+    vcl::TForm form(nullptr);
+    form.SetBounds(0, 0, 640, 480);
+    form.SetColor(kFormColour);
+    const uint8_t which = r.Byte() % 3;
+    vcl::TControl* control = nullptr;
+    PYX_Colsel::TColSel* sel = nullptr;
+    PYX_gradfl::TGradFill* grad = nullptr;
+    PYX_marksel::TMarkSel* marks = nullptr;
+    if (which == 0) control = sel = new PYX_Colsel::TColSel(&form);
+    else if (which == 1) control = grad = new PYX_gradfl::TGradFill(&form);
+    else control = marks = new PYX_marksel::TMarkSel(&form);
+    control->SetParent(&form);
+    control->SetBounds(10, 10, control->GetWidth(), control->GetHeight());
+    int steps = 0;
+    while (r.More() && ++steps < 200) {
+        const uint8_t op = r.Byte();
+        if (op < 150) {
+            if (sel) ColSel(*sel, r);
+            else if (grad) Grad(*grad, r);
+            else Marks(*marks, r);
+        } else if (op < 170) {
+            control->SetBounds(10, 10, r.Byte() * 2 + (r.Byte() & 1), r.Byte() + (r.Byte() & 1) * 200);
+        } else if (op < 235) {
+            const int x = int(r.Byte()) * 2 - 40, y = int(r.Byte()) * 2 - 40;
+            switch (op % 5) {
+            case 0: vcl::test::MouseDown(*control, x, y, op & 8 ? vcl::mbRight : vcl::mbLeft); break;
+            case 1: vcl::test::MouseUp(*control, x, y); break;
+            case 2: vcl::test::MouseMove(*control, x, y); break;
+            case 3: vcl::test::DblClick(*control, x, y); break;
+            default: vcl::test::Click(*control, x, y); break;
+            }
+        } else {
+            vcl::test::Advance(r.Byte() * 10);
+        }
+        form.PaintPending();
+        // Nothing outside the control (which lies within 10..620 x 10..470).
+        const vcl::TCanvas& c = form.BackBuffer().Canvas();
+        for (vcl::TPoint p : {vcl::TPoint{0, 0}, {639, 0}, {0, 479}, {5, 300}, {300, 5}, {635, 100}, {9, 9}})
+            if (c.GetPixel(p.X, p.Y) != kFormColour) __builtin_trap();
+    }
+    form.PaintPending();
+    gReader = nullptr;
+    return 0;
+}
