@@ -453,8 +453,18 @@ void TRasterLab::Paint()
     const int32_t p = dotSize_ + dotSpacing_;
     // 1. The field.
     c.Brush().SetColor(blockMode_ == rdbmOff ? back : vcl::ColorToRGB(colOff_));
-    if (frame_ == PYX_pyxbase::fsNone) c.FillRect({0, 0, W, H});
-    else c.FillRect({1, 1, W - 1, H - 1});
+    if (frame_ == PYX_pyxbase::fsNone) {
+        c.FillRect({0, 0, W, H});
+    } else {
+        c.FillRect({1, 1, W - 1, H - 1});
+        // The frame's ring starts white, as a new bitmap: the pixels that no
+        // frame line reaches stay white.
+        c.Brush().SetColor(vcl::clWhite);
+        c.FillRect({0, 0, W, 1});
+        c.FillRect({0, H - 1, W, H});
+        c.FillRect({0, 0, 1, H});
+        c.FillRect({W - 1, 0, W, H});
+    }
 
     const int32_t x0 = Clamp32(int64_t{posX_} + hOffset_), y0 = Clamp32(int64_t{posY_} + vOffset_);
     // 2. The spacing lines between the dot cells.

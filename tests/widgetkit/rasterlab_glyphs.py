@@ -42,8 +42,11 @@ FIXED = {
     32: (0, 6, [0] * 12),
     160: (0, 6, [0] * 12),  # no-break space: as wide as the blank
 }
-# The stretched '@' and the per-mille sign lose their shape; drawn here.
+# The stretched '@', per-mille and trade mark signs lose their shape, and the
+# stretched capital O would be the digit zero; drawn here.
 DRAWN = {
+    0x4F: art(".......", "..###..", ".#...#.", "#.....#", "#.....#", "#.....#", "#.....#",
+              "#.....#", ".#...#.", "..###..", ".......", "......."),
     0x40: art(".......", "..###..", ".#...#.", "#..##.#", "#.#.#.#", "#.#.#.#", "#.#.#.#",
               "#..###.", ".#.....", "..####.", ".......", "......."),
     0x89: art(".......", "##.....", "##...#.", "....#..", "...#...", "..#....", ".#.....",
