@@ -166,9 +166,8 @@ void TThumbnails::SetAntiAlias(bool v)
 
 double TThumbnails::AlignedPosition(double Value) const noexcept
 {
-    // NaN fails every comparison and ends at Max.
-    double v = Value >= min_ ? Value : static_cast<double>(min_);
-    if (!(v <= max_)) v = max_;
+    // A value that does not compare (NaN) ends at Max.
+    double v = std::isnan(Value) ? max_ : std::clamp(Value, static_cast<double>(min_), static_cast<double>(max_));
     const int64_t t = static_cast<int64_t>(std::trunc(v));
     const int64_t d = min_ + int64_t{cols_} * DivTrunc(t - min_, cols_);
     return static_cast<double>(d) + (v - static_cast<double>(d)) / cols_;
