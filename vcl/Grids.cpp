@@ -110,13 +110,13 @@ void TInplacePickList::DoExit()
 
 TCustomGrid::TCustomGrid(TComponent* AOwner) : TCustomControl(AOwner)
 {
+    colWidths_.assign(static_cast<std::size_t>(colCount_), defColWidth_);
+    rowHeights_.assign(static_cast<std::size_t>(rowCount_), defRowHeight_);
     SetBounds(0, 0, 320, 120);
     SetColor(clWindow);
     SetTabStop(true);
     SetWantAllKeys(true);
     SetOpaque(true);
-    colWidths_.assign(static_cast<std::size_t>(colCount_), defColWidth_);
-    rowHeights_.assign(static_cast<std::size_t>(rowCount_), defRowHeight_);
     vBar_ = new TScrollBar(this);
     vBar_->SetKind(sbVertical);
     vBar_->SetTabStop(false);
