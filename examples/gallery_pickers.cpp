@@ -239,7 +239,7 @@ void BuildPickers(vcl::TWinControl& host)
     hideOdd->OnClick = [marks](vcl::TObject*) {
         for (int n = 1; n < 52; n += 2) marks->SetVis(n, !marks->GetVis(n));
     };
-    std::vector<TMarkSel*> more = PlaceMarkSelectors(host, 620, 280);
+    std::vector<TMarkSel*> more = PlaceMarkSelectors(host, 10, 330);
     (void)more;
 }
 

@@ -125,7 +125,7 @@ void TColSel::ResetAllColorEditFlags()
 
 void TColSel::SetNumColors(int32_t v)
 {
-    if (v < 1 || v > kMaxColors) return;
+    if (v < 1 || v > kMaxColors || v == numColors_) return;
     numColors_ = v;
     selIndex_ = 1;
     LoadColorsIntoComboList();
@@ -140,6 +140,7 @@ void TColSel::SetColorBarWidth(int32_t v)
 
 void TColSel::SetEnabled(bool v)
 {
+    if (v == GetEnabled()) return;
     vcl::TComboBox::SetEnabled(v);
     Changed();
 }

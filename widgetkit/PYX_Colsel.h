@@ -47,7 +47,8 @@ public:
     void SetAllColorEditFlags();
     void ResetAllColorEditFlags();
 
-    // 1..47 entries listed; a change selects the first entry.
+    // 1..47 entries listed; a change selects the first entry and reloads the
+    // list.
     int32_t GetNumColors() const noexcept { return numColors_; }
     void SetNumColors(int32_t v);
     // Width of the colour bar in pixels; 0 hides it, negative values are
