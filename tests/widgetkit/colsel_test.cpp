@@ -260,6 +260,14 @@ TEST_F(ColSelFixture, PickingARowSelectsItsEntry)
     form->PaintPending();
     const TColor bar = form->BackBuffer().Canvas().GetPixel(10 + 3 + 20, 10 + sel->GetHeight() / 2);
     EXPECT_EQ(bar, vcl::clNavy);
+    // Keys move the selection the same way.
+    log.clear();
+    vcl::test::SetFocus(*sel);
+    vcl::test::KeyDown(*sel, vcl::VK_DOWN);
+    vcl::test::KeyDown(*sel, vcl::VK_DOWN);
+    EXPECT_EQ(sel->GetSelIndex(), 7);
+    EXPECT_EQ(sel->GetSelColor(), vcl::clTeal);
+    EXPECT_EQ(log, (std::vector<std::string>{"change 6", "click", "change 7", "click"}));
 }
 
 TEST_F(ColSelFixture, TheColourDialogOpensFromTheBarOfAnEditableEntry)
