@@ -67,6 +67,29 @@ TEST_F(ColSelFixture, NewSelectorListsTwentyLockedColours)
     }
 }
 
+TEST_F(ColSelFixture, StandardPaletteNamesEveryNamedColour)
+{
+    static const char* const kNames[] = {
+        "clBlack",         "clMaroon",       "clGreen",       "clOlive",         "clNavy",
+        "clPurple",        "clTeal",         "clGray",        "clSilver",        "clRed",
+        "clLime",          "clYellow",       "clBlue",        "clFuchsia",       "clAqua",
+        "clWhite",         "clMoneyGreen",   "clSkyBlue",     "clCream",         "clMedGray",
+        "clActiveBorder",  "clActiveCaption", "clAppWorkSpace", "clBackground",  "clBtnFace",
+        "clBtnHighlight",  "clBtnShadow",    "clBtnText",     "clCaptionText",   "clDefault",
+        "clGrayText",      "clHighlight",    "clHighlightText", "clInactiveBorder", "clInactiveCaption",
+        "clInactiveCaptionText", "clInfoBk", "clInfoText",    "clMenu",          "clMenuText",
+        "clNone",          "clScrollBar",    "cl3DDkShadow",  "cl3DLight",       "clWindow",
+        "clWindowFrame",   "clWindowText",
+    };
+    sel->LoadStandardPalette();
+    for (int i = 1; i <= 47; ++i) EXPECT_EQ(sel->GetArrayColorName(i), kNames[i - 1]) << i;
+    // Other values are named by their eight hexadecimal digits.
+    sel->SetArrayColor(1, 0x80000019); // a system colour without a name
+    EXPECT_EQ(sel->GetArrayColorName(1), "$80000019");
+    sel->SetArrayColor(1, 0x00ABCDEF);
+    EXPECT_EQ(sel->GetArrayColorName(1), "$00ABCDEF");
+}
+
 TEST_F(ColSelFixture, NumColorsAndPalettes)
 {
     sel->SetSelColor(vcl::clGreen);
