@@ -70,16 +70,13 @@ TEST_F(ColSelFixture, NewSelectorListsTwentyLockedColours)
 TEST_F(ColSelFixture, StandardPaletteNamesEveryNamedColour)
 {
     static const char* const kNames[] = {
-        "clBlack",         "clMaroon",       "clGreen",       "clOlive",         "clNavy",
-        "clPurple",        "clTeal",         "clGray",        "clSilver",        "clRed",
-        "clLime",          "clYellow",       "clBlue",        "clFuchsia",       "clAqua",
-        "clWhite",         "clMoneyGreen",   "clSkyBlue",     "clCream",         "clMedGray",
-        "clActiveBorder",  "clActiveCaption", "clAppWorkSpace", "clBackground",  "clBtnFace",
-        "clBtnHighlight",  "clBtnShadow",    "clBtnText",     "clCaptionText",   "clDefault",
-        "clGrayText",      "clHighlight",    "clHighlightText", "clInactiveBorder", "clInactiveCaption",
-        "clInactiveCaptionText", "clInfoBk", "clInfoText",    "clMenu",          "clMenuText",
-        "clNone",          "clScrollBar",    "cl3DDkShadow",  "cl3DLight",       "clWindow",
-        "clWindowFrame",   "clWindowText",
+        "clBlack", "clMaroon", "clGreen", "clOlive", "clNavy", "clPurple", "clTeal", "clGray", "clSilver",
+        "clRed", "clLime", "clYellow", "clBlue", "clFuchsia", "clAqua", "clWhite", "clMoneyGreen",
+        "clSkyBlue", "clCream", "clMedGray", "clActiveBorder", "clActiveCaption", "clAppWorkSpace",
+        "clBackground", "clBtnFace", "clBtnHighlight", "clBtnShadow", "clBtnText", "clCaptionText",
+        "clDefault", "clGrayText", "clHighlight", "clHighlightText", "clInactiveBorder",
+        "clInactiveCaption", "clInactiveCaptionText", "clInfoBk", "clInfoText", "clMenu", "clMenuText",
+        "clNone", "clScrollBar", "cl3DDkShadow", "cl3DLight", "clWindow", "clWindowFrame", "clWindowText",
     };
     sel->LoadStandardPalette();
     for (int i = 1; i <= 47; ++i) EXPECT_EQ(sel->GetArrayColorName(i), kNames[i - 1]) << i;
