@@ -64,6 +64,19 @@ void Bevel(vcl::TCanvas& c, int left, int top, int bottom, int X)
     Line(c, X, bottom - 1, X, top - 1, kBlack);
 }
 
+// Holds back the storage's change notification for a scope.
+class QuietStorage {
+public:
+    explicit QuietStorage(PYX_dstruct::TStringArray& s) : s_(s), saved_(std::move(s.OnChange)) { s.OnChange = nullptr; }
+    ~QuietStorage() { s_.OnChange = std::move(saved_); }
+    QuietStorage(const QuietStorage&) = delete;
+    QuietStorage& operator=(const QuietStorage&) = delete;
+
+private:
+    PYX_dstruct::TStringArray& s_;
+    vcl::TNotifyEvent saved_;
+};
+
 std::vector<std::string> SplitBar(const std::string& s)
 {
     std::vector<std::string> out;
@@ -553,10 +566,14 @@ bool TReportListView::RowMarked(int32_t r) const { return (data_->Storage().GetR
 
 void TReportListView::MarkRow(int32_t r, bool b)
 {
+    // Marks are no change of the contents: the storage's notification is
+    // held back while one is written.
     PYX_dstruct::TStringArray& s = data_->Storage();
     const uint8_t a = s.GetRowAttrib(r);
     const uint8_t n = b ? static_cast<uint8_t>(a | kMark) : static_cast<uint8_t>(a & ~kMark);
-    if (n != a) s.SetRowAttrib(r, n);
+    if (n == a) return;
+    QuietStorage quiet(s);
+    s.SetRowAttrib(r, n);
 }
 
 void TReportListView::ClearRowMarks()
@@ -584,6 +601,7 @@ void TReportListView::SetColSelect(int32_t c, bool b)
     if (c < 1 || c > GetNrOfColumns()) return;
     PYX_dstruct::TStringArray& s = data_->Storage();
     const uint8_t a = s.GetColAttrib(c);
+    QuietStorage quiet(s);
     s.SetColAttrib(c, b ? static_cast<uint8_t>(a | kMark) : static_cast<uint8_t>(a & ~kMark));
     ChangedSelection();
     Invalidate();
@@ -640,6 +658,7 @@ void TReportListView::SelectAllColumns()
     {
         PaintGuard g(*this);
         PYX_dstruct::TStringArray& s = data_->Storage();
+        QuietStorage quiet(s);
         for (int32_t c = 1; c <= GetNrOfColumns(); ++c) s.SetColAttrib(c, static_cast<uint8_t>(s.GetColAttrib(c) | kMark));
     }
     ChangedSelection();
@@ -650,6 +669,7 @@ void TReportListView::DeselectAllColumns()
     {
         PaintGuard g(*this);
         PYX_dstruct::TStringArray& s = data_->Storage();
+        QuietStorage quiet(s);
         for (int32_t c = 1; c <= GetNrOfColumns(); ++c)
             s.SetColAttrib(c, static_cast<uint8_t>(s.GetColAttrib(c) & ~kMark));
     }
