@@ -1,6 +1,8 @@
 // Mark selector: the palette, the nearest mark, the highlight and the clicks.
 #include "widgetkit/PYX_marksel.h"
 
+#include <algorithm>
+
 #include "vcl/Graphics.h"
 
 namespace PYX_marksel {
@@ -138,7 +140,12 @@ void TMarkSel::DrawMarks(vcl::TBitmap& Bitmap)
     int32_t k = 0;
     for (int32_t i = 0; i < kMarkCount; ++i) {
         if (!vis_[static_cast<size_t>(i)]) continue;
-        const int32_t x = (k % cols_) * cw_ + hw_, y = (k / cols_) * ch_ + hh_;
+        // Marks far beyond the grid of a huge bitmap would overflow 32 bits;
+        // they lie outside it anyway.
+        const auto place = [](int64_t cell, int32_t size, int32_t half) {
+            return static_cast<int32_t>(std::clamp<int64_t>(cell * size + half, -(int64_t{1} << 30), int64_t{1} << 30));
+        };
+        const int32_t x = place(k % cols_, cw_, hw_), y = place(k / cols_, ch_, hh_);
         centre_[static_cast<size_t>(i)] = {x, y};
         inGrid_[static_cast<size_t>(i)] = k < cells;
         ++k;
