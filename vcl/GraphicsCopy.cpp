@@ -131,6 +131,24 @@ inline void AddRow(const uint32_t* p, uint32_t* rb, uint32_t* g, int64_t n)
     }
 }
 
+// (a + d / 2) / d for the many channel sums of one stretch: a multiply by
+// the reciprocal, corrected to the exact quotient (integer division costs
+// more than the rest of the average).
+struct RoundedDivider {
+    uint64_t d, half;
+    double inv;
+    explicit RoundedDivider(uint64_t D) : d(D), half(D / 2), inv(1.0 / static_cast<double>(D)) {}
+    uint32_t Rounded(uint64_t a) const noexcept
+    {
+        const uint64_t n = a + half;
+        if (n >= (uint64_t(1) << 52)) return static_cast<uint32_t>(n / d);
+        uint64_t q = static_cast<uint64_t>(static_cast<double>(n) * inv);
+        if (q * d > n) --q;
+        else if ((q + 1) * d <= n) ++q;
+        return static_cast<uint32_t>(q);
+    }
+};
+
 // Area average of a source rectangle wholly inside the source image. Per
 // destination row, the source rows of full weight are summed per column
 // (vectorised), the two partial rows added with their weights, and then the
@@ -149,6 +167,7 @@ void StretchBox(const TSurface& dst, const TRect& vis, const Box64& dr, const TS
     std::vector<uint64_t> sum(un * 3), val(un * 3);
     std::vector<uint32_t> out(static_cast<size_t>(nc));
     const uint64_t total = static_cast<uint64_t>(sw) * static_cast<uint64_t>(sh);
+    const RoundedDivider div(total);
     for (int64_t j = vis.Top - dr.T; j < vis.Bottom - dr.T; ++j) {
         const BoxSpan rs = BoxOf(j, sh, dh);
         const uint32_t* first = src.Row(static_cast<int32_t>(sr.T + rs.First)) + sr.L + x0;
@@ -184,9 +203,9 @@ void StretchBox(const TSurface& dst, const TRect& vis, const Box64& dr, const TS
                 a[ch] += static_cast<uint64_t>(cs.WFirst) * val[3 * xf + static_cast<size_t>(ch)];
                 if (xl != xf) a[ch] += static_cast<uint64_t>(cs.WLast) * val[3 * xl + static_cast<size_t>(ch)];
             }
-            uint32_t r = static_cast<uint32_t>((a[0] + total / 2) / total);
-            uint32_t g = static_cast<uint32_t>((a[1] + total / 2) / total);
-            uint32_t b = static_cast<uint32_t>((a[2] + total / 2) / total);
+            uint32_t r = div.Rounded(a[0]);
+            uint32_t g = div.Rounded(a[1]);
+            uint32_t b = div.Rounded(a[2]);
             out[static_cast<size_t>(k)] = r | (g << 8) | (b << 16);
         }
         CombineRow(dst.Row(static_cast<int32_t>(dr.T + j)) + vis.Left, out.data(), nc, op, pat);
@@ -395,13 +414,22 @@ void StretchBilinear(const TSurface& dst, const TRect& vis, const Box64& dr, con
     const size_t n = static_cast<size_t>(vis.Right - vis.Left);
     std::vector<HTap> across(n);
     // The runs of columns whose samples lie inside the image: only they are
-    // drawn.
+    // drawn. Only the source columns they sample are laid out (a narrow part
+    // of a large stretch reads a narrow part of the source).
     std::vector<std::pair<size_t, size_t>> runs;
+    std::vector<Tap> tx(n);
+    int64_t base = xb, last = xa;
     for (size_t k = 0; k < n; ++k) {
-        const Tap t = taps(vis.Left - dr.L + static_cast<int64_t>(k), sw, dw, sr.L, xa, xb);
+        tx[k] = taps(vis.Left - dr.L + static_cast<int64_t>(k), sw, dw, sr.L, xa, xb);
+        base = std::min(base, tx[k].a);
+        last = std::max(last, tx[k].b);
+    }
+    if (n == 0 || base > last) return;
+    for (size_t k = 0; k < n; ++k) {
+        const Tap& t = tx[k];
         // Clamped to one column (at an edge): its pair weighted (256, 0).
         const int32_t w = t.b == t.a ? 256 : static_cast<int32_t>((256 - t.w) | (t.w << 16));
-        across[k] = {static_cast<size_t>(t.a - xa), {w, w, w, w}};
+        across[k] = {static_cast<size_t>(t.a - base), {w, w, w, w}};
         if (!t.valid) continue;
         if (!runs.empty() && runs.back().second == k) ++runs.back().second;
         else runs.emplace_back(k, k + 1);
@@ -409,7 +437,7 @@ void StretchBilinear(const TSurface& dst, const TRect& vis, const Box64& dr, con
     // The rows interpolated across, two at a time: a destination row needs
     // the pair around it, and the next row mostly the same pair or the lower
     // one and the next.
-    const size_t columns = static_cast<size_t>(xb - xa + 1);
+    const size_t columns = static_cast<size_t>(last - base + 1);
     std::vector<int16_t> pairs(8 * columns);
     std::vector<int16_t> rows[2] = {std::vector<int16_t>(4 * n), std::vector<int16_t>(4 * n)};
     int64_t held[2] = {-1, -1};
@@ -417,7 +445,7 @@ void StretchBilinear(const TSurface& dst, const TRect& vis, const Box64& dr, con
         for (int i = 0; i < 2; ++i)
             if (held[i] == r) return rows[i].data();
         const int i = held[0] == keep ? 1 : 0;
-        MakePairs(src.Row(static_cast<int32_t>(r)) + xa, columns, pairs.data());
+        MakePairs(src.Row(static_cast<int32_t>(r)) + base, columns, pairs.data());
         BilinearAcross(pairs.data(), across.data(), n, rows[i].data());
         held[i] = r;
         return rows[i].data();
