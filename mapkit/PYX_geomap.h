@@ -22,6 +22,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -667,6 +668,10 @@ public:
     // Composes the view image (the map, graticule, marks, landmarks, frame).
     void ConstructInternalMapImg();
     const vcl::TBitmap& GetViewImage() const noexcept { return view_; }
+    // How many pixels the last composition drew: the control's area, less
+    // when a pan only moved the picture and drew what came into view, 0 when
+    // nothing had changed.
+    int64_t GetLastComposedPixels() const noexcept { return lastComposed_; }
 
     // Mouse.
     // Runs a nested message loop until the user has dragged a box with the
@@ -709,19 +714,37 @@ public:
     TOnRubberBandActionEvent OnEndRubberBand;
 
 protected:
+    // The view covers the whole control: no background is painted first.
+    void PaintSelf() override
+    {
+        if (suppressPaint_) vcl::TCustomControl::PaintSelf();
+        else Paint();
+    }
     void Paint() override;
     void MouseDown(vcl::TMouseButton Button, vcl::TShiftState Shift, int X, int Y) override;
     void MouseMove(vcl::TShiftState Shift, int X, int Y) override;
     void MouseUp(vcl::TMouseButton Button, vcl::TShiftState Shift, int X, int Y) override;
 
 private:
+    struct TRenderCache;
+
+    // Changed: something the picture shows changed (it is composed anew).
+    // ViewChanged: only the magnification or the pan did (what stays in
+    // view is moved, not composed).
     void Changed();
+    void ViewChanged();
     void CommitMap(vcl::TBitmap&& Map, const std::string& Name);
     void EmptyMap();
     void RenderInto(vcl::TBitmap& Target, int32_t W, int32_t H, double m, int32_t PanX, int32_t PanY,
                     bool Frame);
+    void RenderInto(vcl::TBitmap& Target, int32_t W, int32_t H, double m, int32_t PanX, int32_t PanY,
+                    bool Frame, const vcl::TRect& Area);
+    bool ScrollView(int32_t W, int32_t H);
     void DrawGraticule(vcl::TCanvas& C, int32_t W, int32_t H, double m, int32_t PanX, int32_t PanY);
-    void DrawLandMarks(vcl::TCanvas& C, int32_t W, int32_t H, double m, int32_t PanX, int32_t PanY);
+    void DrawLandMarks(vcl::TCanvas& C, int32_t W, int32_t H, double m, int32_t PanX, int32_t PanY,
+                       const vcl::TRect& Area);
+    void UpdateLandMarkPositions();
+    void UpdateGraticuleLines();
     bool OfferLandMark(TLandMarkAction Action, const TLandMark& Mark);
     int32_t RemoveMarked(std::vector<uint8_t>& Marked);
     void XorRect(vcl::TPoint A, vcl::TPoint B);
@@ -745,6 +768,8 @@ private:
     int32_t zoomIndex_ = 1;
 
     std::vector<TLandMark> landmarks_;
+    std::unique_ptr<TRenderCache> render_;
+    int64_t lastComposed_ = 0;
     bool landmarkBusy_ = false;
     std::array<bool, 256> classVisible_{};
     int32_t highLM_ = 0;

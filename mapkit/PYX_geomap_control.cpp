@@ -1,5 +1,5 @@
 // TGeoMap: the map image, the view, the paint pipeline and the exports.
-#include "mapkit/PYX_geomap.h"
+#include "mapkit/internal/GeoMapRender.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -58,7 +58,8 @@ std::string SizeError(const std::string& Name, int64_t W, int64_t H)
 
 } // namespace
 
-TGeoMap::TGeoMap(vcl::TComponent* AOwner) : vcl::TCustomControl(AOwner), calib_(this)
+TGeoMap::TGeoMap(vcl::TComponent* AOwner)
+    : vcl::TCustomControl(AOwner), calib_(this), render_(std::make_unique<TRenderCache>())
 {
     SetBounds(0, 0, 500, 400);
     // The view holds 15-bit colours: it is composed at 32 bits and reduced
@@ -76,6 +77,12 @@ TGeoMap::TGeoMap(vcl::TComponent* AOwner) : vcl::TCustomControl(AOwner), calib_(
 TGeoMap::~TGeoMap() = default;
 
 void TGeoMap::Changed()
+{
+    if (render_) render_->Invalidate();
+    if (!suppressPaint_) Invalidate();
+}
+
+void TGeoMap::ViewChanged()
 {
     if (!suppressPaint_) Invalidate();
 }
@@ -101,6 +108,7 @@ TPoint TGeoMap::MapImageToControl(TPoint P) const noexcept
 void TGeoMap::CommitMap(TBitmap&& Map, const std::string& Name)
 {
     source_ = std::move(Map);
+    render_->Levels.clear();
     mapW_ = source_.GetWidth();
     mapH_ = source_.GetHeight();
     mapImgName_ = Name;
@@ -118,6 +126,7 @@ void TGeoMap::EmptyMap()
     mapW_ = 0;
     mapH_ = 0;
     source_.SetSize(0, 0);
+    render_->Levels.clear();
     cache_.SetSize(0, 0);
     cachedMag_ = 0;
     Changed();
@@ -287,7 +296,7 @@ void TGeoMap::SetMagnification(double m)
     m = std::clamp(m, MinMagnification, MaxMagnification);
     if (m == m_) return;
     m_ = m;
-    Changed();
+    ViewChanged();
 }
 
 void TGeoMap::SetTopLeft(TPoint P)
@@ -295,7 +304,7 @@ void TGeoMap::SetTopLeft(TPoint P)
     if (P.X == panX_ && P.Y == panY_) return;
     panX_ = P.X;
     panY_ = P.Y;
-    Changed();
+    ViewChanged();
 }
 
 void TGeoMap::ZoomFitPage()
@@ -323,7 +332,7 @@ void TGeoMap::BringMapPixelToCenter(TPoint P)
     panX_ = vcl::SatRound(static_cast<double>(P.X) - vcl::Round(W / m_ / 2));
     panY_ = vcl::SatRound(static_cast<double>(P.Y) - vcl::Round(H / m_ / 2));
     PanMapToFillWindow();
-    Changed();
+    ViewChanged();
 }
 
 void TGeoMap::BringLocationToCenter(double Lat, double Long)
@@ -336,7 +345,7 @@ void TGeoMap::BringLocationToCenter(double Lat, double Long)
     py = std::max<int64_t>(std::min<int64_t>(py, int64_t(mapH_) - 2 * int64_t(hh)), 0);
     panX_ = static_cast<int32_t>(std::min<int64_t>(px, INT32_MAX));
     panY_ = static_cast<int32_t>(std::min<int64_t>(py, INT32_MAX));
-    Changed();
+    ViewChanged();
 }
 
 void TGeoMap::ZoomStateOnStack()
@@ -360,7 +369,7 @@ void TGeoMap::ZoomHistory(int32_t n)
     const TZoomStackEntry e = GetZoomStackEntry(n);
     if (e == TZoomStackEntry{}) return;
     SetViewNoPaint(e.Magnification, e.PanX, e.PanY);
-    Changed();
+    ViewChanged();
 }
 
 void TGeoMap::ClearZoomHistory()
@@ -492,316 +501,6 @@ void TGeoMap::SetClassVisibility(uint8_t Class, bool Visible)
 {
     classVisible_[Class] = Visible;
     Changed();
-}
-
-// ---------------------------------------------------------------------------
-// Painting.
-
-void TGeoMap::Paint()
-{
-    if (suppressPaint_) return;
-    ConstructInternalMapImg();
-    const int32_t W = GetClientWidth(), H = GetClientHeight();
-    TCanvas& C = Canvas();
-    C.SetCopyMode(vcl::cmSrcCopy);
-    C.CopyRect({0, 0, W, H}, view_.Surface(), {0, 0, W, H});
-}
-
-void TGeoMap::ConstructInternalMapImg()
-{
-    const int32_t W = GetClientWidth(), H = GetClientHeight();
-    if (view_.GetWidth() < W || view_.GetHeight() < H)
-        view_.SetSize(std::max(view_.GetWidth(), W), std::max(view_.GetHeight(), H));
-    RenderInto(view_, W, H, m_, panX_, panY_, true);
-    // 5 bits per channel, repeated downwards (as vcl::Quantise15), two
-    // pixels at a time.
-    for (int32_t y = 0; y < H; ++y) {
-        uint32_t* row = view_.ScanLine(y);
-        int32_t x = 0;
-        for (; x + 1 < W; x += 2) {
-            uint64_t v;
-            std::memcpy(&v, row + x, 8);
-            v = (v & 0x00F8F8F800F8F8F8ull) | ((v >> 5) & 0x0007070700070707ull);
-            std::memcpy(row + x, &v, 8);
-        }
-        if (x < W) row[x] = (row[x] & 0xF8F8F8u) | ((row[x] >> 5) & 0x070707u);
-    }
-}
-
-namespace {
-
-// Graticule spacing: lines per degree for a span.
-double LinesPerDegree(double Span, double GratLineDist)
-{
-    if (GratLineDist > 0) return 1.0 / GratLineDist;
-    double f = 1, s = Span;
-    while (s < 1) {
-        f *= 10;
-        s *= 10;
-    }
-    return f;
-}
-
-void CalibMark(TCanvas& C, int32_t x, int32_t y, TColor Color)
-{
-    auto diamond = [&](int32_t d) {
-        C.MoveTo(x - d, y);
-        C.LineTo(x, y - d);
-        C.LineTo(x + d, y);
-        C.LineTo(x, y + d);
-        C.LineTo(x - d, y);
-    };
-    C.Pen().SetColor(Color);
-    C.MoveTo(x - 8, y);
-    C.LineTo(x + 8, y);
-    C.MoveTo(x, y - 8);
-    C.LineTo(x, y + 8);
-    diamond(8);
-    C.Pen().SetColor(vcl::clWhite);
-    diamond(9);
-    C.Pen().SetColor(Color);
-    diamond(10);
-}
-
-// Whether a calibration mark at P can reach the control (marks are 10
-// pixels wide each way).
-bool MarkNear(TPoint P, int32_t W, int32_t H) noexcept
-{
-    return P.X >= -11 && P.Y >= -11 && P.X <= W + 11 && P.Y <= H + 11;
-}
-
-// Image to control for a view.
-struct TViewXf {
-    double m;
-    int32_t PanX, PanY;
-    TPoint operator()(double X, double Y) const noexcept
-    {
-        return {vcl::SatRound((X - PanX) * m), vcl::SatRound((Y - PanY) * m)};
-    }
-};
-
-} // namespace
-
-void TGeoMap::DrawGraticule(TCanvas& C, int32_t W, int32_t H, double m, int32_t PanX, int32_t PanY)
-{
-    const TViewXf xf{m, PanX, PanY};
-    const bool lines = showGrat_ == sgLines || showGrat_ == sgPointsAndLines;
-    const bool points = showGrat_ == sgPoints || showGrat_ == sgPointsAndLines;
-    const TCalibData& d = calib_.GetCalibData();
-    const TCalibModel model = calib_.GetCalibModel();
-    C.Pen().SetStyle(vcl::psSolid);
-    C.Pen().SetMode(vcl::pmCopy);
-    if (model != cmParabolicIp) {
-        const int32_t need = model == cmBiquadraticPn ? 6 : 3;
-        if (d.NumCalPoints < need) return;
-        if (lines && calib_.GetModelValid(model)) {
-            double latLo = d.Corners[0].Lat, latHi = latLo, longLo = d.Corners[0].Long, longHi = longLo;
-            for (const TCoords& c : d.Corners) {
-                latLo = std::min(latLo, c.Lat);
-                latHi = std::max(latHi, c.Lat);
-                longLo = std::min(longLo, c.Long);
-                longHi = std::max(longHi, c.Long);
-            }
-            C.Pen().SetColor(colorGraticule_);
-            std::vector<TPoint> poly;
-            poly.reserve(101);
-            auto flush = [&] {
-                if (poly.size() >= 2) C.Polyline(poly);
-                poly.clear();
-            };
-            auto vertex = [&](double lat, double lon) {
-                int32_t X = 0, Y = 0;
-                if (calib_.CalcPixelCoords(lat, lon, X, Y))
-                    poly.push_back(xf(X, Y));
-                else
-                    flush();
-            };
-            // Parallels, then meridians; a direction without a usable span
-            // draws nothing, and no direction draws more than 1000 lines.
-            for (int dir = 0; dir < 2; ++dir) {
-                const double lo = dir == 0 ? latLo : longLo, hi = dir == 0 ? latHi : longHi;
-                const double olo = dir == 0 ? longLo : latLo, ohi = dir == 0 ? longHi : latHi;
-                const double span = hi - lo;
-                if (!std::isfinite(span) || !(span > 0) || !std::isfinite(ohi - olo)) continue;
-                const double f = LinesPerDegree(span, gratLineDist_);
-                const double first = std::trunc(lo * f) / f;
-                if ((hi - first) * f > 1000) continue;
-                for (int64_t k = 0;; ++k) {
-                    const double v = first + static_cast<double>(k) / f;
-                    if (!(v < hi)) break;
-                    if (dir == 1 && model == cmConicConformal) {
-                        vertex(olo, v);
-                        vertex(ohi, v);
-                    } else {
-                        for (int i = 0; i <= 100; ++i) {
-                            const double o = olo + (ohi - olo) * i / 100.0;
-                            if (dir == 0)
-                                vertex(v, o);
-                            else
-                                vertex(o, v);
-                        }
-                    }
-                    flush();
-                }
-            }
-        }
-        if (points)
-            for (int32_t i = 0; i < d.NumCalPoints; ++i) {
-                const TPoint p = xf(d.CalPoints[static_cast<size_t>(i)].X, d.CalPoints[static_cast<size_t>(i)].Y);
-                if (MarkNear(p, W, H)) CalibMark(C, p.X, p.Y, colorCalibPoints_);
-            }
-        return;
-    }
-    // Parabolic model: the fitted parabola of every calibration line.
-    if (lines) {
-        const numkit::TMatrix& g = calib_.GetGratMat();
-        C.Pen().SetColor(colorGraticule_);
-        const double x0 = PanX, x1 = W / m + PanX, y0 = PanY, y1 = H / m + PanY;
-        std::vector<TPoint> poly;
-        for (int32_t r = 1; r <= g.GetNrOfRows(); ++r) {
-            const bool parallel = g.GetVal(1, r) != 0;
-            const double k0 = g.GetVal(3, r), k1 = g.GetVal(4, r), k2 = g.GetVal(5, r);
-            if (k0 == 0 && k1 == 0 && k2 == 0) continue;
-            const double a = parallel ? x0 : y0, b = parallel ? x1 : y1;
-            // One vertex per image pixel, at most 4000 per line.
-            const double step = std::max(1.0, (b - a) / 4000.0);
-            poly.clear();
-            for (double t = a; t <= b + step; t += step) {
-                const double u = k0 + k1 * t + k2 * t * t;
-                if (!std::isfinite(u)) continue;
-                poly.push_back(parallel ? xf(t, u) : xf(u, t));
-            }
-            if (poly.size() >= 2) C.Polyline(poly);
-        }
-    }
-    if (points)
-        for (int32_t l = 0; l < d.NumGratLines; ++l) {
-            const TGratLine& gl = d.GratLines[static_cast<size_t>(l)];
-            for (int32_t i = 0; i < gl.NumPoints; ++i) {
-                const TPoint p = xf(gl.Points[static_cast<size_t>(i)].X, gl.Points[static_cast<size_t>(i)].Y);
-                if (MarkNear(p, W, H)) CalibMark(C, p.X, p.Y, colorCalibPoints_);
-            }
-        }
-}
-
-void TGeoMap::DrawLandMarks(TCanvas& C, int32_t W, int32_t H, double m, int32_t PanX, int32_t PanY)
-{
-    const TViewXf xf{m, PanX, PanY};
-    C.Pen().SetColor(0x00FF00);
-    double p = 1;
-    const int32_t count = GetNumLandMarks();
-    if (count > randSampleLimit_) {
-        std::array<TCoords, 4> corners{};
-        const TPoint ctl[4] = {{0, 0}, {0, H}, {W, H}, {W, 0}};
-        bool ok = true;
-        for (int i = 0; i < 4; ++i) {
-            const TPoint ip{vcl::SatRound(ctl[i].X / m + PanX), vcl::SatRound(ctl[i].Y / m + PanY)};
-            bool v1 = false, v2 = false;
-            corners[static_cast<size_t>(i)].Lat = calib_.CalcLatitude(ip.X, ip.Y, v1);
-            corners[static_cast<size_t>(i)].Long = calib_.CalcLongitude(ip.X, ip.Y, v2);
-            ok = ok && v1 && v2;
-        }
-        int64_t inside = 0;
-        for (const TLandMark& l : landmarks_)
-            if (classVisible_[l.Class] && (!ok || PositionInMap(l.Lat, l.Long, corners))) ++inside;
-        if (inside > randSampleLimit_) p = static_cast<double>(randSampleLimit_) / static_cast<double>(inside);
-    }
-    auto draw = [&](const TLandMark& l, TColor fg, TColor bg, bool transp) {
-        int32_t X = 0, Y = 0;
-        if (!calib_.CalcPixelCoords(l.Lat, l.Long, X, Y)) return;
-        TPoint pt = xf(X, Y);
-        bool handled = false;
-        if (OnDrawLandmark) OnDrawLandmark(this, handled, C, pt, l);
-        if (!handled && pt.X > 0 && pt.X < W && pt.Y > 0 && pt.Y < H)
-            DrawLandMarkSymbolOnCanvas(C, pt.X, pt.Y, l.Element, fg, bg, l.Size, l.Dir, l.Leng, transp);
-    };
-    for (const TLandMark& l : landmarks_) {
-        if (!classVisible_[l.Class]) continue;
-        if (p < 1 && !numkit::BRandom(p)) continue;
-        draw(l, l.ColorFg, l.ColorBg, l.Transp);
-    }
-    if (OnDataRendered) OnDataRendered(this, C);
-    if (highLM_ >= 1 && highLM_ <= count) {
-        const TLandMark& l = landmarks_[static_cast<size_t>(highLM_ - 1)];
-        if (classVisible_[l.Class]) draw(l, highFg_, highBg_, highTransp_);
-    }
-}
-
-void TGeoMap::RenderInto(TBitmap& Target, int32_t W, int32_t H, double m, int32_t PanX, int32_t PanY, bool Frame)
-{
-    TCanvas& C = Target.Canvas();
-    C.ResetClipRect();
-    C.SetClipRect({0, 0, W, H});
-    C.Pen().SetStyle(vcl::psSolid);
-    C.Pen().SetMode(vcl::pmCopy);
-    C.SetCopyMode(vcl::cmSrcCopy);
-    const bool onView = &Target == &view_;
-    if (GetComponentState().Designing || mapImgName_.empty()) {
-        C.Brush().SetStyle(vcl::bsSolid);
-        C.Brush().SetColor(colorBackGnd_);
-        C.FillRect({0, 0, W, H});
-        C.Brush().SetStyle(vcl::bsClear);
-        C.Font().SetColor(colorFrame_);
-        C.TextOut(10, 10, emptyMsg_);
-    } else if (!onView || GetVisible()) {
-        const bool useCache = onView && m < cacheMagLimit_;
-        if (useCache && (cachedMag_ != m || cachedAntiAlias_ != antiAlias_)) {
-            const int32_t cw = std::max(1, vcl::SatRound(mapW_ * m)), ch = std::max(1, vcl::SatRound(mapH_ * m));
-            cache_.SetSize(0, 0);
-            cache_.SetSize(cw, ch);
-            TCanvas& cc = cache_.Canvas();
-            cc.SetCopyMode(vcl::cmSrcCopy);
-            cc.SetStretchMode(antiAlias_ ? vcl::smHalftone : vcl::smColorOnColor);
-            cc.StretchDraw({0, 0, cw, ch}, source_);
-            cachedMag_ = m;
-            cachedAntiAlias_ = antiAlias_;
-        }
-        TRect covered{};
-        if (!useCache || cachedMag_ != m) {
-            C.SetStretchMode(antiAlias_ ? vcl::smHalftone : vcl::smColorOnColor);
-            // The part of the image inside the view, stretched to where it
-            // shows; the rest of the control is background.
-            const double sx0 = std::max(0.0, double(PanX)), sy0 = std::max(0.0, double(PanY));
-            const double sx1 = std::min(double(mapW_), W / m + PanX), sy1 = std::min(double(mapH_), H / m + PanY);
-            if (sx1 > sx0 && sy1 > sy0) {
-                const int32_t ix0 = vcl::SatTrunc(sx0), iy0 = vcl::SatTrunc(sy0);
-                const int32_t ix1 = std::min(mapW_, vcl::SatTrunc(std::ceil(sx1))),
-                              iy1 = std::min(mapH_, vcl::SatTrunc(std::ceil(sy1)));
-                covered = {vcl::SatRound((double(ix0) - PanX) * m), vcl::SatRound((double(iy0) - PanY) * m),
-                           vcl::SatRound((double(ix1) - PanX) * m), vcl::SatRound((double(iy1) - PanY) * m)};
-                C.CopyRect(covered, source_.Surface(), {ix0, iy0, ix1, iy1});
-            }
-        } else {
-            // The cache part under the view, in 64 bits: a pan far outside
-            // the map shows none of it.
-            const int64_t ox = vcl::SatRound64(m * PanX), oy = vcl::SatRound64(PanY * m);
-            const int64_t l = std::max<int64_t>(ox, 0), t = std::max<int64_t>(oy, 0);
-            const int64_t r = std::min<int64_t>(ox + W, cache_.GetWidth()), b = std::min<int64_t>(oy + H, cache_.GetHeight());
-            if (r > l && b > t) {
-                const TRect src{int32_t(l), int32_t(t), int32_t(r), int32_t(b)};
-                covered = {int32_t(l - ox), int32_t(t - oy), int32_t(r - ox), int32_t(b - oy)};
-                C.CopyRect(covered, cache_.Surface(), src);
-            }
-        }
-        // Background around the map only.
-        C.Brush().SetStyle(vcl::bsSolid);
-        C.Brush().SetColor(colorBackGnd_);
-        covered = vcl::IntersectRect(covered, {0, 0, W, H});
-        if (covered.Right <= covered.Left || covered.Bottom <= covered.Top) {
-            C.FillRect({0, 0, W, H});
-        } else {
-            C.FillRect({0, 0, W, covered.Top});
-            C.FillRect({0, covered.Bottom, W, H});
-            C.FillRect({0, covered.Top, covered.Left, covered.Bottom});
-            C.FillRect({covered.Right, covered.Top, W, covered.Bottom});
-        }
-        if (showGrat_ != sgNone) DrawGraticule(C, W, H, m, PanX, PanY);
-        C.Pen().SetStyle(vcl::psSolid);
-        DrawLandMarks(C, W, H, m, PanX, PanY);
-    }
-    if (Frame)
-        PYX_pyxbase::DrawFrame(C, frameStyle_, 0, 0, W - 1, H - 1, 0xFFFFFF, 0xC0C0C0, 0x808080, 0, 0);
-    C.ResetClipRect();
 }
 
 // ---------------------------------------------------------------------------

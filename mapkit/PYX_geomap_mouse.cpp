@@ -137,7 +137,7 @@ void TGeoMap::MouseMove(vcl::TShiftState Shift, int X, int Y)
             if (mouseAction_ != maPanHoriz) py = vcl::SatRound(dragPanY_ + vcl::Round((dragStart_.Y - Y) / m_));
             SetViewNoPaint(m_, px, py);
             if (confinePan_) PanMapToFillWindow();
-            Changed();
+            ViewChanged();
             DoZoomPanEvent();
         }
         break;
@@ -167,7 +167,7 @@ void TGeoMap::MouseMove(vcl::TShiftState Shift, int X, int Y)
             factor = std::max(factor, kMinDragFactor);
             const double m = std::clamp(dragMag_ * factor, MinMagnification, MaxMagnification);
             SetViewNoPaint(m, vcl::SatRound(cx - vcl::Round(W / m / 2)), vcl::SatRound(cy - vcl::Round(H / m / 2)));
-            Changed();
+            ViewChanged();
             DoZoomPanEvent();
         }
         break;
@@ -215,7 +215,7 @@ void TGeoMap::MouseUp(vcl::TMouseButton Button, vcl::TShiftState Shift, int X, i
                 const double mc = std::clamp(m, MinMagnification, MaxMagnification);
                 SetViewNoPaint(mc, vcl::SatRound(a.X + vcl::Round((iw - W / mc) / 2)),
                                vcl::SatRound(a.Y + vcl::Round((ih - H / mc) / 2)));
-                Changed();
+                ViewChanged();
                 DoZoomPanEvent();
             }
         }
