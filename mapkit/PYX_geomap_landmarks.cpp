@@ -1,6 +1,7 @@
 // Landmark symbols, the symbol repository and the landmark list of TGeoMap.
-#include "mapkit/PYX_geomap.h"
+#include "mapkit/internal/GeoMapRender.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <new>
@@ -424,18 +425,93 @@ void TGeoMap::AddLandMark(double Lat, double Long, double Height, TLandMarkEleme
 
 int32_t TGeoMap::FindLandMark(double Lat, double Long, int32_t Class) const
 {
+    // The nearest by the plain distance in degrees, the first of equals, none
+    // farther than 1e5 degrees; searched on a grid in rings around the
+    // position until no cell left can hold anything nearer.
     Class = ClassFilter(Class);
+    if (!std::isfinite(Lat) || !std::isfinite(Long)) return 0;
+    TRenderCache& rc = *render_;
+    if (!rc.NearValid) {
+        double lat0 = 0, lat1 = -1, long0 = 0, long1 = -1;
+        size_t finite = 0;
+        for (const TLandMark& l : landmarks_) {
+            if (!std::isfinite(l.Lat) || !std::isfinite(l.Long)) continue;
+            if (finite++ == 0) {
+                lat0 = lat1 = l.Lat;
+                long0 = long1 = l.Long;
+            }
+            lat0 = std::min(lat0, l.Lat);
+            lat1 = std::max(lat1, l.Lat);
+            long0 = std::min(long0, l.Long);
+            long1 = std::max(long1, l.Long);
+        }
+        const int32_t side = std::clamp(static_cast<int32_t>(std::sqrt(static_cast<double>(finite) / 2.0)), 1, 1024);
+        rc.NearRows = rc.NearCols = finite > 0 ? side : 0;
+        rc.NearLat0 = lat0;
+        rc.NearLong0 = long0;
+        rc.NearCellLat = lat1 > lat0 ? (lat1 - lat0) / side : 1.0;
+        rc.NearCellLong = long1 > long0 ? (long1 - long0) / side : 1.0;
+        if (!std::isfinite(rc.NearCellLat) || !std::isfinite(rc.NearCellLong) || rc.NearCellLat <= 0 ||
+            rc.NearCellLong <= 0)
+            rc.NearRows = rc.NearCols = 0; // spans beyond the doubles: no grid
+        rc.NearCells.assign(size_t(rc.NearRows) * size_t(rc.NearCols), {});
+        if (rc.NearRows > 0)
+            for (size_t i = 0; i < landmarks_.size(); ++i) {
+                const TLandMark& l = landmarks_[i];
+                if (!std::isfinite(l.Lat) || !std::isfinite(l.Long)) continue;
+                const int32_t r = std::clamp(static_cast<int32_t>((l.Lat - lat0) / rc.NearCellLat), 0, side - 1);
+                const int32_t c = std::clamp(static_cast<int32_t>((l.Long - long0) / rc.NearCellLong), 0, side - 1);
+                rc.NearCells[size_t(r) * size_t(side) + size_t(c)].push_back(static_cast<int32_t>(i));
+            }
+        rc.NearValid = true;
+    }
     double best = 1e10;
     int32_t found = 0;
-    for (size_t i = 0; i < landmarks_.size(); ++i) {
+    auto consider = [&](size_t i) {
         const TLandMark& l = landmarks_[i];
-        if (!Matches(l, Class)) continue;
+        if (!Matches(l, Class)) return;
         const double dlat = l.Lat - Lat, dlong = l.Long - Long;
         const double d2 = dlat * dlat + dlong * dlong;
-        if (d2 < best) {
+        if (d2 < best || (d2 == best && found > 0 && static_cast<int32_t>(i + 1) < found)) {
             best = d2;
             found = static_cast<int32_t>(i + 1);
         }
+    };
+    if (rc.NearRows == 0) {
+        for (size_t i = 0; i < landmarks_.size(); ++i) consider(i);
+        return found;
+    }
+    const int32_t rows = rc.NearRows, cols = rc.NearCols;
+    const double fr = (Lat - rc.NearLat0) / rc.NearCellLat, fc = (Long - rc.NearLong0) / rc.NearCellLong;
+    const int32_t r0 = static_cast<int32_t>(std::clamp(std::floor(fr), 0.0, double(rows - 1)));
+    const int32_t c0 = static_cast<int32_t>(std::clamp(std::floor(fc), 0.0, double(cols - 1)));
+    for (int32_t ring = 0;; ++ring) {
+        const int32_t top = r0 - ring, bottom = r0 + ring, left = c0 - ring, right = c0 + ring;
+        auto cell = [&](int32_t r, int32_t c) {
+            if (r < 0 || r >= rows || c < 0 || c >= cols) return;
+            for (int32_t i : rc.NearCells[size_t(r) * size_t(cols) + size_t(c)]) consider(size_t(i));
+        };
+        for (int32_t c = left; c <= right; ++c) {
+            cell(top, c);
+            if (bottom != top) cell(bottom, c);
+        }
+        for (int32_t r = top + 1; r < bottom; ++r) {
+            cell(r, left);
+            if (right != left) cell(r, right);
+        }
+        if (top <= 0 && left <= 0 && bottom >= rows - 1 && right >= cols - 1) break;
+        // Everything outside the block searched so far lies at least this
+        // far away in one of the coordinates (less a margin for the rounding
+        // of the cell bounds); a point there at exactly the best distance
+        // could still be an earlier one, hence the strict comparison.
+        const double dTop = top <= 0 ? INFINITY : Lat - (rc.NearLat0 + top * rc.NearCellLat);
+        const double dBottom = bottom >= rows - 1 ? INFINITY : rc.NearLat0 + (bottom + 1) * rc.NearCellLat - Lat;
+        const double dLeft = left <= 0 ? INFINITY : Long - (rc.NearLong0 + left * rc.NearCellLong);
+        const double dRight = right >= cols - 1 ? INFINITY : rc.NearLong0 + (right + 1) * rc.NearCellLong - Long;
+        const double slack = 1e-9 * (1 + std::fabs(Lat) + std::fabs(Long) + std::fabs(rc.NearLat0) +
+                                     std::fabs(rc.NearLong0) + rc.NearCellLat * rows + rc.NearCellLong * cols);
+        const double reach = std::min({dTop, dBottom, dLeft, dRight}) - slack;
+        if (found > 0 && reach > 0 && best < reach * reach) break;
     }
     return found;
 }

@@ -373,4 +373,64 @@ TEST(CountryTable, PublishedRowsAndCodes)
     EXPECT_FALSE(CapitalPosKnown(231));
 }
 
+// The nearest landmark is found on a grid; it must be the one a scan of the
+// whole list finds: the first of equally near ones, none for positions that
+// are not numbers, the class filter, positions on and beyond the grid,
+// clusters, duplicates and landmarks without a usable position.
+TEST(LandmarkSearch, NearestEqualsAScanOfTheList)
+{
+    auto scan = [](const std::vector<TLandMark>& marks, double lat, double lon, int32_t cls) {
+        if (cls < -1 || cls > 255) cls = -1;
+        double best = 1e10;
+        int32_t found = 0;
+        for (size_t i = 0; i < marks.size(); ++i) {
+            if (cls != -1 && marks[i].Class != cls) continue;
+            const double a = marks[i].Lat - lat, b = marks[i].Long - lon, d = a * a + b * b;
+            if (d < best) {
+                best = d;
+                found = int32_t(i + 1);
+            }
+        }
+        return found;
+    };
+    uint32_t seed = 3;
+    auto next = [&seed](uint32_t n) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 8) % n;
+    };
+    for (int round = 0; round < 4; ++round) {
+        TGeoMap map(nullptr);
+        std::vector<TLandMark> marks;
+        const size_t n = round == 0 ? 1 : round == 1 ? 7 : 3000;
+        for (size_t i = 0; i < n; ++i) {
+            TLandMark l;
+            // Coarse positions make many ties; a cluster and outliers
+            // stretch the grid.
+            l.Lat = round == 3 && i % 10 ? 45 + next(100) * 0.0001 : -80 + next(160);
+            l.Long = round == 3 && i % 10 ? 7 + next(100) * 0.0001 : -170 + next(340);
+            l.Class = uint8_t(next(3));
+            if (i % 97 == 5) l.Lat = std::nan("");
+            if (i % 89 == 7) l.Long = INFINITY;
+            if (i % 50 == 0 && i > 0) l = marks[i / 2];
+            marks.push_back(l);
+        }
+        map.AddLandMarks(marks);
+        ASSERT_EQ(map.GetNumLandMarks(), int32_t(n));
+        for (int q = 0; q < 2000; ++q) {
+            double lat = -100 + next(200000) * 0.001, lon = -200 + next(400000) * 0.001;
+            if (q % 5 == 0 && n > 0) {
+                const TLandMark& l = marks[next(uint32_t(n))];
+                lat = l.Lat;
+                lon = l.Long;
+            }
+            if (q == 7) lat = std::nan("");
+            if (q == 8) lon = -INFINITY;
+            if (q == 9) lat = 1e6;
+            const int32_t cls = q % 3 == 0 ? -1 : q % 3 == 1 ? int32_t(next(3)) : 300;
+            ASSERT_EQ(map.FindLandMark(lat, lon, cls), scan(marks, lat, lon, cls))
+                << "round " << round << " query " << lat << ", " << lon << " class " << cls;
+        }
+    }
+}
+
 } // namespace
