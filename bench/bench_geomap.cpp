@@ -1,8 +1,9 @@
 // The map control: one pan step and one zoom step of a full-HD view over a
-// 3-megapixel map with 10,000 landmarks, each a full paint (composing the
-// view image and copying it to the window); the reference is one memcpy of
-// the frame (1920 x 1080 x 4 bytes), measured in the same run, and the
-// counter "x_memcpy" is the step's time as a multiple of it. Finding the
+// 3-megapixel map with 10,000 landmarks, each a paint as the form does it
+// (composing the view image and copying it to the window); the reference is
+// one memcpy of the frame (1920 x 1080 x 4 bytes), measured in the same run
+// as a mean of many, and the counter "x_memcpy" is the step's time as a
+// multiple of it. Finding the
 // nearest of 100,000 landmarks beside a plain linear scan over an array of
 // positions.
 #include <benchmark/benchmark.h>
@@ -24,19 +25,20 @@ namespace {
 
 constexpr int32_t kW = 1920, kH = 1080, kMapW = 2000, kMapH = 1500;
 
+// The mean of many copies, as the steps are means of many steps.
 double MemcpyFrameSeconds()
 {
     static double seconds = [] {
         std::vector<uint32_t> a(size_t(kW) * kH, 0x123456), b(size_t(kW) * kH);
-        double best = 1e9;
-        for (int r = 0; r < 30; ++r) {
-            const auto t0 = std::chrono::steady_clock::now();
+        std::memcpy(b.data(), a.data(), a.size() * 4);
+        constexpr int kCopies = 300;
+        const auto t0 = std::chrono::steady_clock::now();
+        for (int r = 0; r < kCopies; ++r) {
             std::memcpy(b.data(), a.data(), a.size() * 4);
             benchmark::DoNotOptimize(b.data());
             benchmark::ClobberMemory();
-            best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
         }
-        return best;
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count() / kCopies;
     }();
     return seconds;
 }
