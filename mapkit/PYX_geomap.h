@@ -653,8 +653,8 @@ public:
     bool ReadCalDataFromOpenXMLFile(vcl::TTextFile& F, const std::string& ID);
     bool LoadCalDataFromXML(const std::string& FileName, const std::string& ID);
     bool LoadCalDataFromXML(vcl::TStream& Stream, const std::string& ID);
-    // The landmark list replaced by the element's landmarks (no veto, no
-    // repaint); ignored while OnLandMarkAction runs.
+    // The landmark list replaced by the element's landmarks (no veto);
+    // ignored while OnLandMarkAction runs.
     void WriteLandMarksToOpenXMLFile(vcl::TTextFile& F, bool CreateHeader, const std::string& ID) const;
     void SaveLandmarks(const std::string& FileName, const std::string& ID) const;
     bool ReadLandMarksFromOpenXMLFile(vcl::TTextFile& F, const std::string& ID);

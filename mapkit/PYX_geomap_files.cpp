@@ -4,6 +4,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <system_error>
 
@@ -222,11 +223,24 @@ bool IsStartLine(const std::string& Line, const std::string& LowerLine, std::str
 class TFileInput {
 public:
     explicit TFileInput(vcl::TTextFile& F) : f_(F) {}
+    // Lines as streams are read (up to a line feed, control bytes other
+    // than the tab left out), so that both forms find the same start tags.
     bool NextLine(std::string& Line)
     {
-        if (f_.Eof()) return false;
-        Line = f_.ReadLn();
-        return true;
+        Line.clear();
+        bool any = false;
+        for (;;) {
+            const auto view = f_.PeekBuffer();
+            if (view.empty()) return any;
+            any = true;
+            const void* hit = std::memchr(view.data(), '\n', view.size());
+            const size_t n =
+                hit ? static_cast<size_t>(static_cast<const uint8_t*>(hit) - view.data()) : view.size();
+            for (size_t k = 0; k < n; ++k)
+                if (view[k] >= 32 || view[k] == 9) Line.push_back(static_cast<char>(view[k]));
+            f_.Advance(static_cast<int64_t>(hit ? n + 1 : n));
+            if (hit) return true;
+        }
     }
     int NextTag(std::string& Content, std::string& Attributes)
     {
@@ -749,6 +763,8 @@ bool TGeoMap::ReadLandMarksFromOpenXMLFile(vcl::TTextFile& F, const std::string&
     std::vector<TLandMark> read;
     if (!PYX_geomap::ReadLandMarksFromOpenXMLFile(F, ID, read)) return false;
     landmarks_ = std::move(read);
+    // The positions kept for painting belong to the old list.
+    Changed();
     return true;
 }
 
