@@ -11,6 +11,7 @@
 // and rows are aligned on Min.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -102,8 +103,9 @@ public:
     int32_t FirstSelectedSlide() const noexcept;
     int32_t GetLastClickedSlide() const noexcept { return lastClicked_; }
 
-    // Cell pitch: slide size, distance and two margins.
-    int32_t Pitch() const noexcept { return slideSize_ + slideDistance_ + 2 * slideMargin_; }
+    // Cell pitch: slide size, distance and two margins (at least 1, for a
+    // control so narrow that its slides shrank to nothing).
+    int32_t Pitch() const noexcept { return std::max(1, slideSize_ + slideDistance_ + 2 * slideMargin_); }
     int32_t GetColumns() const noexcept { return cols_; }
     int32_t GetRows() const noexcept { return rows_; }
     void CalcSlidePos(int32_t n, int32_t& X, int32_t& Y) const noexcept;

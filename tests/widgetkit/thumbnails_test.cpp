@@ -251,6 +251,16 @@ TEST_F(ThumbsFixture, SizeClamps)
     EXPECT_EQ(th->GetSlideMargin(), 100);
     th->SetFocusLinewidth(11);
     EXPECT_EQ(th->GetFocusLinewidth(), 10);
+    // A control without width: slides of no size still have a pitch.
+    th->SetWidth(0);
+    th->SetSlideSize(60);
+    th->SetSlideDistance(0);
+    th->SetSlideMargin(0);
+    th->SetWidth(100);
+    EXPECT_EQ(th->GetSlideSize(), 0);
+    EXPECT_EQ(th->Pitch(), 1);
+    th->Repaint();
+    EXPECT_EQ(th->CalcSlideIndex(50, 50), 0);
     th->SetMax(-4);
     EXPECT_EQ(th->GetMax(), 1);
     EXPECT_EQ(th->GetMin(), 1);
