@@ -467,8 +467,86 @@ void TRLData::Sort(int32_t Col, int32_t ColSec, bool Ascending)
     sortCol_ = Col;
     sortColSec_ = ColSec;
     sortOrder_ = Ascending;
-    if (Col < 0 || Col > nrCols_ || nrRows_ < 2) return;
-    cells_->Sort(Col, ColSec >= 1 && ColSec <= nrCols_ ? ColSec : -1, Ascending);
+    lastPercent_ = -1;
+    Percent(0);
+    if (Col < 0 || Col > nrCols_ || nrRows_ < 2) {
+        Percent(workTotal_);
+        lastPercent_ = -1;
+        return;
+    }
+    const int32_t sec = ColSec >= 1 && ColSec <= nrCols_ ? ColSec : -1;
+    const int32_t n = nrRows_;
+    // The keys are made once per cell (mapped by the key event, then A..Z
+    // lower-cased) into one buffer. Rows are sorted by the first eight bytes
+    // of their key as one number, the rest of the key only on a tie; equal
+    // keys keep their order. The result becomes the storage's permutation.
+    struct Item {
+        uint64_t prefix;
+        uint32_t off, len;
+        uint32_t off2, len2;
+        int32_t row; // logical row before the sort, from 0
+    };
+    std::string buf;
+    std::vector<Item> items(static_cast<std::size_t>(n));
+    std::string in, out;
+    auto addKey = [&](int32_t c, int32_t r, uint32_t& off, uint32_t& len) {
+        in = cells_->GetString(c, r);
+        const std::string* t = &in;
+        if (OnBeforeSortExchange) {
+            BeforeSortExchange(this, in, out);
+            t = &out;
+        }
+        off = static_cast<uint32_t>(buf.size());
+        len = static_cast<uint32_t>(t->size());
+        for (char ch : *t) buf.push_back(ch >= 'A' && ch <= 'Z' ? static_cast<char>(ch + 32) : ch);
+    };
+    const int64_t total = int64_t{n} * (sec > 0 ? 3 : 2);
+    const int64_t saveTotal = workTotal_;
+    workTotal_ = total;
+    const int32_t step = std::max<int32_t>(1, n / 50);
+    buf.reserve(static_cast<std::size_t>(n) * 12);
+    for (int32_t r = 1; r <= n; ++r) {
+        Item& it = items[static_cast<std::size_t>(r - 1)];
+        it.row = r - 1;
+        addKey(Col, r, it.off, it.len);
+        it.off2 = it.len2 = 0;
+        if (r % step == 0) Percent(r);
+    }
+    if (sec > 0)
+        for (int32_t r = 1; r <= n; ++r) {
+            Item& it = items[static_cast<std::size_t>(r - 1)];
+            addKey(sec, r, it.off2, it.len2);
+            if (r % step == 0) Percent(int64_t{n} + r);
+        }
+    if (buf.size() > std::numeric_limits<uint32_t>::max()) throw EPYXRLDataError("Component \"" + GetName() + "\": not enough memory on heap");
+    const char* base = buf.data();
+    for (Item& it : items) {
+        uint64_t p = 0;
+        for (uint32_t k = 0; k < 8; ++k)
+            p = (p << 8) | (k < it.len ? static_cast<unsigned char>(base[it.off + k]) : 0u);
+        it.prefix = p;
+    }
+    auto cmpText = [base](uint32_t oa, uint32_t la, uint32_t ob, uint32_t lb) {
+        return std::string_view(base + oa, la).compare(std::string_view(base + ob, lb));
+    };
+    auto less = [&](const Item& a, const Item& b) {
+        int cmp = 0;
+        if (a.prefix != b.prefix) cmp = a.prefix < b.prefix ? -1 : 1;
+        else if (a.len > 8 || b.len > 8 || a.len != b.len) cmp = cmpText(a.off, a.len, b.off, b.len);
+        if (cmp == 0 && sec > 0) cmp = cmpText(a.off2, a.len2, b.off2, b.len2);
+        if (cmp != 0) return Ascending ? cmp < 0 : cmp > 0;
+        return a.row < b.row;
+    };
+    std::sort(items.begin(), items.end(), less);
+    Percent(total - n / 2);
+    std::vector<int32_t> stored(static_cast<std::size_t>(n));
+    for (int32_t r = 1; r <= n; ++r) stored[static_cast<std::size_t>(r - 1)] = cells_->GetSortOrder(r);
+    for (int32_t r = 1; r <= n; ++r)
+        cells_->SetSortOrder(r, stored[static_cast<std::size_t>(items[static_cast<std::size_t>(r - 1)].row)]);
+    Percent(total);
+    workTotal_ = saveTotal;
+    lastPercent_ = -1;
+    if (OnCellsChange) OnCellsChange(this);
 }
 
 void TRLData::UnSort()
