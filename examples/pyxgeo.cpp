@@ -7,6 +7,8 @@
 //   pyxgeo find DB NAME [exact|prefix|contains]
 //   pyxgeo area DB SOUTH NORTH WEST EAST [KIND]
 //   pyxgeo export DB FILE             FILE: .csv or .geojson/.json
+//   pyxgeo render MAP.xml OUT.png [--db DB | --data FILE] [--size WxH]
+//                 [--area SOUTH NORTH WEST EAST] [--grat DEGREES] [--kind KIND]
 //
 // info, get, find, area and export open the database for reading only, so they
 // work while another process has it open for writing; create and import open
@@ -36,10 +38,22 @@
 // reads back to the same single, so export and import lose nothing.
 // Query results are printed as CSV lines: id,kind,name,lat_low,lat_high,
 // long_low,long_high.
+//
+// render draws the map picture named in the calibration file MAP.xml (looked
+// for beside it) into a PNG file, with the graticule and, as landmarks at the
+// centres of their boxes, the items of a database (--db) or of a CSV or
+// GeoJSON file (--data) that lie inside the view: towns as yellow circles,
+// cities as orange squares, everything else as blue crosses. --size sets the
+// picture's size in pixels (default: the map's own size), --area the region
+// shown (default: the whole map; the region is fitted into the picture and
+// centred), --grat the distance of graticule lines in degrees (default:
+// about eight lines across the view at a round number of degrees; 0: none), --kind limits the items to one kind. Every
+// item in view is drawn. The time taken is printed.
 #include <unistd.h>
 
 #include <algorithm>
 #include <charconv>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -55,7 +69,9 @@
 #include <nlohmann/json.hpp>
 
 #include "mapkit/PYX_GeoDB.h"
+#include "mapkit/PYX_geomap.h"
 #include "vcl/Cp1252.h"
+#include "vcl/Forms.h"
 
 using namespace PYX_GeoDB;
 using json = nlohmann::json;
@@ -564,8 +580,232 @@ void OpenExisting(TGeoDB& db, const std::string& name, bool readOnly)
     for (std::string line; std::getline(report, line);) std::cerr << "pyxgeo: " << name << ": " << line << "\n";
 }
 
+// ---- Rendering maps -------------------------------------------------------
+
+struct TRenderOptions {
+    std::string MapFile, OutFile, DB, Data;
+    int32_t W = 0, H = 0;
+    bool HasArea = false;
+    double South = 0, North = 0, West = 0, East = 0;
+    double Grat = -1; // automatic
+    TgdbItem Kind = gitUndefined;
+};
+
+TRenderOptions RenderArgs(const std::vector<std::string>& a)
+{
+    if (a.size() < 3) throw TUsageError("render needs a calibration file and a PNG file");
+    TRenderOptions o;
+    o.MapFile = a[1];
+    o.OutFile = a[2];
+    for (size_t k = 3; k < a.size(); ++k) {
+        auto next = [&](const char* what) -> const std::string& {
+            if (k + 1 >= a.size()) throw TUsageError(a[k] + " needs " + what);
+            return a[++k];
+        };
+        if (a[k] == "--db") {
+            o.DB = next("a database");
+        } else if (a[k] == "--data") {
+            o.Data = next("a file");
+        } else if (a[k] == "--size") {
+            const std::string& v = next("WxH");
+            const size_t x = v.find('x');
+            if (x == std::string::npos) throw TUsageError("--size needs WxH");
+            o.W = Number<int32_t>(std::string_view(v).substr(0, x), "width");
+            o.H = Number<int32_t>(std::string_view(v).substr(x + 1), "height");
+            if (o.W < 1 || o.H < 1 || int64_t(o.W) * o.H > 40000000)
+                throw TUsageError("--size must be at least 1x1 and at most 40 million pixels");
+        } else if (a[k] == "--area") {
+            if (k + 4 >= a.size()) throw TUsageError("--area needs SOUTH NORTH WEST EAST");
+            o.South = Number<double>(a[++k], "south");
+            o.North = Number<double>(a[++k], "north");
+            o.West = Number<double>(a[++k], "west");
+            o.East = Number<double>(a[++k], "east");
+            if (!(o.North > o.South) || !(o.East > o.West))
+                throw TUsageError("--area needs SOUTH < NORTH and WEST < EAST");
+            o.HasArea = true;
+        } else if (a[k] == "--grat") {
+            o.Grat = Number<double>(next("degrees"), "graticule distance");
+            if (!(o.Grat >= 0)) throw TUsageError("--grat needs a distance of 0 or more");
+        } else if (a[k] == "--kind") {
+            o.Kind = KindFromName(next("a kind"), gitBLOB);
+            if (o.Kind == gitBLOB) throw TUsageError("unknown kind \"" + a[k] + "\"");
+        } else {
+            throw TUsageError("unknown option \"" + a[k] + "\"");
+        }
+    }
+    if (!o.DB.empty() && !o.Data.empty()) throw TUsageError("give either --db or --data");
+    return o;
+}
+
+// The symbol of an item's kind.
+PYX_geomap::TLandMark StyleOf(TgdbItem kind)
+{
+    using namespace PYX_geomap;
+    TLandMark l;
+    l.Class = kind;
+    if (kind == gitTown) {
+        l.Element = lmCircle;
+        l.Size = 3;
+        l.ColorFg = 0x000000;
+        l.ColorBg = 0x00FFFF;
+    } else if (kind == gitCity) {
+        l.Element = lmSquare;
+        l.Size = 4;
+        l.ColorFg = 0x000000;
+        l.ColorBg = 0x0080FF;
+    } else {
+        l.Element = lmCross;
+        l.Size = 3;
+        l.ColorFg = 0xFF0000;
+    }
+    return l;
+}
+
+// The geographic box of what the view shows: the view's border converted
+// point by point (the calibration's corners when that fails).
+void ViewBox(PYX_geomap::TGeoMap& map, double& s, double& n, double& w, double& e)
+{
+    s = w = 1e300;
+    n = e = -1e300;
+    const int32_t W = map.GetClientWidth(), H = map.GetClientHeight();
+    bool any = false;
+    for (int k = 0; k <= 40; ++k)
+        for (const vcl::TPoint c : {vcl::TPoint{W * k / 40, 0}, vcl::TPoint{W * k / 40, H},
+                                    vcl::TPoint{0, H * k / 40}, vcl::TPoint{W, H * k / 40}}) {
+            const vcl::TPoint p = map.ControlToMapImage(c);
+            bool v1 = false, v2 = false;
+            const double lat = map.CalcLatitude(p.X, p.Y, v1), lng = map.CalcLongitude(p.X, p.Y, v2);
+            if (!v1 || !v2) continue;
+            any = true;
+            s = std::min(s, lat);
+            n = std::max(n, lat);
+            w = std::min(w, lng);
+            e = std::max(e, lng);
+        }
+    if (!any) {
+        for (const auto& c : map.Calibration().GetCalibData().Corners) {
+            s = std::min(s, c.Lat);
+            n = std::max(n, c.Lat);
+            w = std::min(w, c.Long);
+            e = std::max(e, c.Long);
+        }
+    }
+    s = std::max(s, -90.0);
+    n = std::min(n, 90.0);
+}
+
+int Render(const std::vector<std::string>& a)
+{
+    using namespace PYX_geomap;
+    const TRenderOptions o = RenderArgs(a);
+    const auto t0 = std::chrono::steady_clock::now();
+    vcl::TForm form(nullptr);
+    auto* map = new TGeoMap(&form);
+    map->SetName("pyxgeo");
+    if (!map->LoadCalDataFromXML(o.MapFile, ""))
+        std::cerr << "pyxgeo: " << o.MapFile << ": no usable calibration (no graticule, no items)\n";
+    if (map->GetMapWidth() == 0) throw std::runtime_error("\"" + o.MapFile + "\": the map picture was not found");
+    const int32_t W = o.W ? o.W : map->GetMapWidth(), H = o.H ? o.H : map->GetMapHeight();
+    form.SetBounds(0, 0, W, H);
+    map->SetParent(&form);
+    map->SetBounds(0, 0, W, H);
+    map->SetFrameStyle(PYX_pyxbase::fsNone);
+    map->SetConfinePanToMapImage(false);
+    if (o.HasArea) {
+        // The region's box in image pixels, fitted into the picture and centred.
+        double x0 = 1e300, y0 = 1e300, x1 = -1e300, y1 = -1e300;
+        bool any = false;
+        for (int k = 0; k <= 20; ++k)
+            for (const auto& [lat, lng] : {std::pair{o.South + (o.North - o.South) * k / 20, o.West},
+                                           std::pair{o.South + (o.North - o.South) * k / 20, o.East},
+                                           std::pair{o.South, o.West + (o.East - o.West) * k / 20},
+                                           std::pair{o.North, o.West + (o.East - o.West) * k / 20}}) {
+                int32_t x = 0, y = 0;
+                if (!map->CalcPixelCoords(lat, lng, x, y)) continue;
+                any = true;
+                x0 = std::min(x0, double(x));
+                x1 = std::max(x1, double(x));
+                y0 = std::min(y0, double(y));
+                y1 = std::max(y1, double(y));
+            }
+        if (!any || x1 <= x0 || y1 <= y0) throw std::runtime_error("the area is not on the map");
+        map->SetMagnification(std::min(W / (x1 - x0), H / (y1 - y0)));
+        map->BringMapPixelToCenter({vcl::SatRound((x0 + x1) / 2), vcl::SatRound((y0 + y1) / 2)});
+    } else {
+        map->ZoomFitPage();
+    }
+    double s = 0, n = 0, w = 0, e = 0;
+    ViewBox(*map, s, n, w, e);
+    if (o.Grat != 0) {
+        double dist = o.Grat;
+        if (dist < 0) {
+            // About eight lines across the view, at a round number of degrees.
+            dist = 45;
+            for (double d : {0.01, 0.02, 0.05, 0.1, 0.2, 0.5, 1.0, 2.0, 5.0, 10.0, 15.0, 30.0})
+                if (d >= (e - w) / 8) {
+                    dist = d;
+                    break;
+                }
+        }
+        map->SetShowGraticule(sgLines);
+        map->SetGratLineDist(dist);
+    }
+    int32_t items = 0;
+    std::vector<TLandMark> marks;
+    if (!o.DB.empty()) {
+        TGeoDB db(nullptr);
+        db.SetName("pyxgeo");
+        OpenExisting(db, o.DB, true);
+        std::vector<int32_t> found;
+        db.SearchArea(s, n, w, e, found, o.Kind);
+        marks.reserve(found.size());
+        for (int32_t k : found) {
+            const TgdbData d = db.GetSumdata(k);
+            TLandMark l = StyleOf(d.Kind);
+            l.Lat = (double(d.LatLow) + d.LatHigh) / 2;
+            double hi = d.LongHigh;
+            if (hi < d.LongLow) hi += 360;
+            l.Long = (double(d.LongLow) + hi) / 2;
+            if (l.Long > 180) l.Long -= 360;
+            l.UserTag = d.ItemID;
+            marks.push_back(l);
+        }
+    } else if (!o.Data.empty()) {
+        TNames names;
+        const std::vector<TItem> read = IsJson(o.Data) ? ReadGeoJson(o.Data, names) : ReadCsv(o.Data, names);
+        for (const TItem& it : read) {
+            if (it.Points.empty() || (o.Kind != gitUndefined && it.Kind != o.Kind)) continue;
+            double la0 = 1e300, la1 = -1e300, lo0 = 1e300, lo1 = -1e300;
+            for (const TSCoords& c : it.Points) {
+                la0 = std::min<double>(la0, c.Lat);
+                la1 = std::max<double>(la1, c.Lat);
+                lo0 = std::min<double>(lo0, c.Long);
+                lo1 = std::max<double>(lo1, c.Long);
+            }
+            TLandMark l = StyleOf(it.Kind);
+            l.Lat = (la0 + la1) / 2;
+            l.Long = (lo0 + lo1) / 2;
+            if (l.Lat < s || l.Lat > n || l.Long < w || l.Long > e) continue;
+            marks.push_back(l);
+        }
+    }
+    if (!marks.empty()) {
+        map->SetRandSampleLimit(std::max<int32_t>(map->GetRandSampleLimit(), int32_t(marks.size())));
+        items = map->AddLandMarks(marks);
+    }
+    form.PaintPending();
+    vcl::TBitmap picture(W, H);
+    picture.Canvas().CopyRect({0, 0, W, H}, form.BackBuffer().Surface(), {0, 0, W, H});
+    picture.SavePNG(o.OutFile);
+    const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+    std::cout << "rendered " << o.OutFile << ": " << W << "x" << H << ", " << items << " items in view, "
+              << std::lround(ms) << " ms\n";
+    return 0;
+}
+
 int Run(const std::vector<std::string>& a)
 {
+    if (!a.empty() && a[0] == "render") return Render(a);
     if (a.size() < 2) throw TUsageError("missing command or database");
     const std::string& cmd = a[0];
     const std::string& dbName = a[1];
@@ -664,7 +904,9 @@ int main(int argc, char** argv)
         std::cerr << "pyxgeo: " << e.what() << "\n"
                   << "usage: pyxgeo create DB [DESCRIPTION] | import DB FILE | info DB | get DB ITEMID |\n"
                   << "       find DB NAME [exact|prefix|contains] | area DB SOUTH NORTH WEST EAST [KIND] |\n"
-                  << "       export DB FILE\n";
+                  << "       export DB FILE |\n"
+                  << "       render MAP.xml OUT.png [--db DB | --data FILE] [--size WxH]\n"
+                  << "              [--area SOUTH NORTH WEST EAST] [--grat DEGREES] [--kind KIND]\n";
         return 2;
     } catch (const std::exception& e) {
         std::cerr << "pyxgeo: " << e.what() << "\n";

@@ -236,4 +236,10 @@ printf 'name,lat,lon\nLate,1,1\n' >&3
 exec 3>&-
 wait "$WRITER" || { cat "$TMP/wlog" >&2; fail "the import beside the readers failed"; }
 "$PYXGEO" info "$W" | grep -q "entries: 7" || fail "the import beside the readers stored nothing"
+# Maps: the sample world map with the database's items, and a region of it
+# with the items of the CSV file.
+"$PYXGEO" render "$DATA/world.xml" "$TMP/world.png" --db "$DB" --size 720x360 | grep -q "720x360, 31[0-9] items in view" || fail "render with a database"
+[ -s "$TMP/world.png" ] || fail "render wrote no picture"
+"$PYXGEO" render "$DATA/world.xml" "$TMP/eu.png" --data "$DATA/zones.csv" --area 35 60 -10 30 --grat 5 | grep -q ", [1-9][0-9]* items in view" || fail "render of an area"
+! "$PYXGEO" render "$DATA/world.xml" "$TMP/x.png" --area 60 35 -10 30 2>/dev/null || fail "render accepted an empty area"
 echo "pyxgeo smoke: ok"
