@@ -50,18 +50,6 @@ std::string_view Strip(std::string_view s)
     return s;
 }
 
-std::string_view StripSpaces(std::string_view s)
-{
-    while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
-    while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
-    return s;
-}
-
-bool IsNameChar(unsigned char c)
-{
-    return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' || c == '-';
-}
-
 // ---------------------------------------------------------------------------
 // Numbers as written.
 
@@ -134,7 +122,7 @@ void SplitAttributes(std::string_view A, std::vector<TAttrPair>& Pairs)
             }
         }
         TAttrPair p;
-        p.Name = StripSpaces(A.substr(nameStart, (eq ? nameEnd : n) - nameStart));
+        p.Name = Strip(A.substr(nameStart, (eq ? nameEnd : n) - nameStart));
         if (eq) {
             while (i < n && A[i] == ' ') ++i;
             if (i < n) {
@@ -175,46 +163,44 @@ std::string_view FindAttr(const std::vector<TAttrPair>& Pairs, std::string_view 
     return {};
 }
 
-// The value of Name="..." on a start-tag line (Name found as a whole
-// attribute name in the lower-cased line): up to the next double quote,
-// without surrounding blanks, decoded.
-std::string AttrOnLine(const std::string& Line, const std::string& LowerLine, std::string_view Name)
+// The value of an attribute of a start tag: without surrounding blanks,
+// decoded.
+std::string StartAttr(const std::vector<TAttrPair>& Pairs, std::string_view LowerName)
 {
-    const std::string key = std::string(Name) + "=\"";
-    size_t from = 0;
-    for (;;) {
-        const size_t at = LowerLine.find(key, from);
-        if (at == std::string::npos) return {};
-        if (at > 0 && IsNameChar(static_cast<unsigned char>(LowerLine[at - 1]))) {
-            from = at + 1;
-            continue;
-        }
-        const size_t start = at + key.size();
-        size_t end = Line.find('"', start);
-        if (end == std::string::npos) end = Line.size();
-        return XMLUnescape(Strip(std::string_view(Line).substr(start, end - start)));
-    }
+    return XMLUnescape(Strip(FindAttr(Pairs, LowerName)));
 }
 
 // True when Line is the start tag of Element with the signature and, when
-// WantedId (lower case) is not empty, that identifier.
+// WantedId (lower case) is not empty, that identifier. Pairs receives the
+// tag's attributes (views into Line), read as the attribute scanner reads
+// them, so that a value can never be taken for another attribute.
 bool IsStartLine(const std::string& Line, const std::string& LowerLine, std::string_view Element,
-                 const std::string& WantedId)
+                 const std::string& WantedId, std::vector<TAttrPair>& Pairs)
 {
     if (LowerLine.find("zeruzaraz") == std::string::npos) return false;
     const std::string open = "<" + std::string(Element);
-    size_t from = 0;
+    size_t from = 0, after = 0;
     for (;;) {
         const size_t at = LowerLine.find(open, from);
         if (at == std::string::npos) return false;
-        const size_t after = at + open.size();
+        after = at + open.size();
         if (after == LowerLine.size() || IsBlank(LowerLine[after]) || LowerLine[after] == '>' ||
             LowerLine[after] == '/')
             break;
         from = at + 1;
     }
+    // The attributes run to the first ">" outside a quoted value.
+    size_t end = after;
+    bool quoted = false;
+    while (end < Line.size() && (quoted || Line[end] != '>')) {
+        if (Line[end] == '"') quoted = !quoted;
+        ++end;
+    }
+    std::string_view attrs = std::string_view(Line).substr(after, end - after);
+    if (!attrs.empty() && attrs.back() == '/') attrs.remove_suffix(1);
+    SplitAttributes(Strip(attrs), Pairs);
     if (WantedId.empty()) return true;
-    return Lower(AttrOnLine(Line, LowerLine, "id")) == WantedId;
+    return Lower(StartAttr(Pairs, "id")) == WantedId;
 }
 
 // ---------------------------------------------------------------------------
@@ -273,12 +259,13 @@ private:
 // Reads lines up to the start tag of Element with the identifier ID; the
 // start line is returned in Line.
 template <class In>
-bool FindStart(In& in, std::string_view Element, const std::string& ID, std::string& Line, std::string& LowerLine)
+bool FindStart(In& in, std::string_view Element, const std::string& ID, std::string& Line, std::string& LowerLine,
+               std::vector<TAttrPair>& Pairs)
 {
     const std::string wanted = Lower(ID);
     while (in.NextLine(Line)) {
         LowerLine = Lower(Line);
-        if (IsStartLine(Line, LowerLine, Element, wanted)) return true;
+        if (IsStartLine(Line, LowerLine, Element, wanted, Pairs)) return true;
     }
     return false;
 }
@@ -367,14 +354,15 @@ struct TCalReader {
     bool Read(In& in, const std::string& ID, TCalibData& Out, TCalibModel& Model) const
     {
         std::string line, lower;
-        if (!FindStart(in, "geomap", ID, line, lower)) return false;
+        std::vector<TAttrPair> start;
+        if (!FindStart(in, "geomap", ID, line, lower, start)) return false;
         TCalibData d;
-        const std::string model = AttrOnLine(line, lower, "model");
+        const std::string model = StartAttr(start, "model");
         TCalibModel m = cmBiquadraticPn;
         for (size_t k = 0; k < CalibModelNames.size(); ++k)
             if (Lower(model) == CalibModelNames[k]) m = static_cast<TCalibModel>(k);
-        d.MapName = AttrOnLine(line, lower, "map");
-        d.Caption = AttrOnLine(line, lower, "caption");
+        d.MapName = StartAttr(start, "map");
+        d.Caption = StartAttr(start, "caption");
 
         std::string content, attrs;
         std::vector<TAttrPair> pairs;
@@ -556,7 +544,8 @@ template <class In>
 bool ReadLandmarks(In& in, const std::string& ID, std::vector<TLandMark>& Marks)
 {
     std::string line, lower;
-    if (!FindStart(in, "gmlandmarks", ID, line, lower)) return false;
+    std::vector<TAttrPair> start;
+    if (!FindStart(in, "gmlandmarks", ID, line, lower, start)) return false;
     std::vector<TLandMark> read;
     read.reserve(1000);
     std::string content, attrs;

@@ -59,7 +59,9 @@ protected:
 TCalibData FullRecord()
 {
     TCalibData d;
-    d.MapName = "Karten/Wien & \"Umgebung\" <1>.bmp";
+    // A value that ends like the start of the next attribute must not be
+    // taken for it.
+    d.MapName = "Karten/Wien & \"Umgebung\" <1>.bmp caption=";
     d.Caption = "Caf\xE9 \"<Wien>\" & Umgebung";
     d.Corners = {TCoords{48.3, 16.2}, TCoords{48.1, 16.2}, TCoords{48.1, 16.5}, TCoords{48.3, 16.5}};
     d.Resolution = 12.3456;
