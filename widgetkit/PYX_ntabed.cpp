@@ -8,6 +8,7 @@
 #include "vcl/System.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <new>
 
@@ -1010,7 +1011,10 @@ std::string TNTabEd::CopyText(int32_t C1, int32_t R1, int32_t C2, int32_t R2) co
             if (!table_->GetIsNumber(c, r)) {
                 out += "####";
             } else if (clipFullPrec_) {
-                out += PYX_stringl::strff(table_->GetElem(c, r), 22, -1);
+                // The shortest text that reads back to the same double.
+                char buf[32];
+                const auto res = std::to_chars(buf, buf + sizeof buf, table_->GetElem(c, r));
+                out.append(buf, res.ptr);
             } else {
                 const uint8_t d = GetDecPlaces(c);
                 out += PYX_stringl::strff(table_->GetElem(c, r), 1, d == 255 ? -1 : d);
