@@ -716,6 +716,28 @@ void TReportListView::Paint()
     if (suppressPaint_) return;
     TDrawGrid::Paint();
     vcl::TCanvas& cv = Canvas();
+    if (comHdVis_) {
+        // The common header spans the columns on the screen, over the lines
+        // between their cells.
+        int32_t X = 0;
+        for (int32_t c = 0; c < GetColCount(); ++c) {
+            const vcl::TRect rc = CellRect(c, 0);
+            if (!rc.IsEmpty()) X = std::max(X, rc.Right);
+        }
+        const int32_t h = TDrawGrid::GetRowHeights(0);
+        cv.Font().Assign(&Font());
+        cv.Brush().SetStyle(vcl::bsSolid);
+        cv.Brush().SetColor(colorComHd_);
+        cv.FillRect({0, 0, X, h});
+        cv.Font().SetColor(colorComHdText_);
+        cv.Brush().SetStyle(vcl::bsClear);
+        const std::string& s = data_->GetCommonHeader();
+        const int32_t w = cv.TextWidth(s);
+        const int32_t x = hdAlign_ == vcl::taLeftJustify ? 4 : hdAlign_ == vcl::taRightJustify ? X - w - 5 : X / 2 - w / 2;
+        cv.TextRect({0, 0, X, h}, x, 2, s);
+        Bevel(cv, 0, 0, h, X);
+        cv.Brush().SetStyle(vcl::bsSolid);
+    }
     int32_t y1 = 0;
     for (int32_t r = 0; r < CountHeadRows(); ++r) y1 += TDrawGrid::GetRowHeights(r) + 1;
     if (GetNrOfRows() == 0) {
@@ -760,23 +782,8 @@ void TReportListView::DrawCell(int32_t ACol, int32_t ARow, const vcl::TRect& ARe
     cv.Brush().SetStyle(vcl::bsSolid);
 
     if (ARow < CountHeadRows()) {
-        // X: the right edge of the last column on the screen.
-        int32_t X = 0;
-        for (int32_t c = 0; c < GetColCount(); ++c) {
-            const vcl::TRect rc = CellRect(c, ARow);
-            if (!rc.IsEmpty()) X = std::max(X, rc.Right);
-        }
-        if (comHdVis_ && ARow == 0) {
-            cv.Brush().SetColor(colorComHd_);
-            cv.FillRect({0, fill.Top, X, fill.Bottom});
-            cv.Font().SetColor(colorComHdText_);
-            cv.Brush().SetStyle(vcl::bsClear);
-            const std::string& s = data_->GetCommonHeader();
-            const int32_t w = cv.TextWidth(s);
-            const int32_t x = hdAlign_ == vcl::taLeftJustify ? 4 : hdAlign_ == vcl::taRightJustify ? X - w - 5 : X / 2 - w / 2;
-            cv.TextOut(x, text.Top, s);
-            Bevel(cv, 0, ARect.Top, ARect.Bottom, X);
-        } else {
+        // The common header is painted across all columns by Paint.
+        if (!(comHdVis_ && ARow == 0)) {
             cv.Brush().SetColor(colorColHd_);
             cv.FillRect(fill);
             cv.Font().SetColor(colorColHdText_);
