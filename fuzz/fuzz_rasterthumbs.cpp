@@ -113,8 +113,10 @@ void Thumbs(PYX_Thumbnails::TThumbnails& t, Reader& r)
 {
     using namespace PYX_Thumbnails;
     switch (r.Byte() % 22) {
-    case 0: t.SetMin(r.Int()); break;
-    case 1: t.SetMax(r.Int()); break;
+    // Slide ranges up to a million: the selection holds a bit per slide, so
+    // two billion slides cost a quarter gigabyte to clear.
+    case 0: t.SetMin(r.Int() % 1000000); break;
+    case 1: t.SetMax(r.Int() % 1000000); break;
     case 2: t.SetSlideSize(r.Int()); break;
     case 3: t.SetSlideDistance(r.Int()); break;
     case 4: t.SetSlideMargin(r.Int()); break;
