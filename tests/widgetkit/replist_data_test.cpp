@@ -249,6 +249,20 @@ TEST_F(DataFixture, SortingByKeysWithProgressAndUnSort)
     d->UnSort();
     EXPECT_EQ(Column(*d, 1), (std::vector<std::string>{"pear", "Apple", "fig", "banana"}));
     EXPECT_EQ(d->GetSortColumn(), -1);
+    // Ties: broken by the secondary column, else the rows keep their order
+    // (also descending). Keys longer than eight characters compare whole.
+    d->OnBeforeSortExchange = nullptr;
+    d->SetNrRows(6);
+    const char* k1[] = {"same-prefix-b", "x", "same-prefix-a", "x", "x", "same-prefix-a"};
+    const char* k2[] = {"1", "b", "2", "a", "c", "1"};
+    for (int r = 1; r <= 6; ++r) {
+        d->SetElem(1, r, k1[r - 1]);
+        d->SetElem(2, r, k2[r - 1]);
+    }
+    d->Sort(1, 2, true);
+    EXPECT_EQ(Column(*d, 2), (std::vector<std::string>{"1", "2", "1", "a", "b", "c"}));
+    d->Sort(1, -1, false);
+    EXPECT_EQ(Column(*d, 2), (std::vector<std::string>{"a", "b", "c", "1", "1", "2"}));
 }
 
 TEST_F(DataFixture, AssignKeepsBothRowOrdersAndSelfAssignIsHarmless)
