@@ -1,11 +1,15 @@
 // Random sequences of view operations, property changes, landmark edits,
 // mouse events and paints on a small calibrated map. The magnification must
-// stay finite and within its bounds; nothing may crash or overflow.
+// stay finite and within its bounds, what a paint composed (after a pan
+// perhaps only what came into view) must equal a composition from scratch,
+// and nothing may crash or overflow.
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <vector>
 
 #include "mapkit/PYX_geomap.h"
 #include "vcl/Forms.h"
@@ -102,7 +106,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     while (!r.Empty() && steps++ < 200) {
         const uint8_t op = r.Byte();
         const auto button = static_cast<vcl::TMouseButton>(r.Byte() % 3);
-        switch (op % 24) {
+        switch (op % 26) {
         case 0: map->SetMagnification(r.Real()); break;
         case 1: map->SetTopLeft({r.Int(), r.Int()}); break;
         case 2: map->ZoomFitPage(); break;
@@ -123,11 +127,41 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         case 15: map->RemoveLandMark(r.Real(), r.Real(), r.Int(), r.Real()); break;
         case 16: map->SetHighLM(r.Int()); break;
         case 17: map->SetBounds(0, 0, r.Byte(), r.Byte()); break;
-        case 18: form.PaintPending(); break;
+        case 18: {
+            // What the paint composed (perhaps only a strip after a pan)
+            // must be what a composition from scratch gives.
+            form.PaintPending();
+            const int32_t W = map->GetClientWidth(), H = map->GetClientHeight();
+            map->ConstructInternalMapImg();
+            std::vector<uint32_t> seen;
+            for (int32_t y = 0; y < H; ++y)
+                seen.insert(seen.end(), map->GetViewImage().ScanLine(y), map->GetViewImage().ScanLine(y) + W);
+            const bool aa = map->GetAntiAlias();
+            map->SetAntiAlias(!aa);
+            map->SetAntiAlias(aa);
+            map->ConstructInternalMapImg();
+            for (int32_t y = 0; y < H; ++y)
+                if (!std::equal(seen.begin() + ptrdiff_t(y) * W, seen.begin() + ptrdiff_t(y + 1) * W,
+                                map->GetViewImage().ScanLine(y)))
+                    std::abort();
+            break;
+        }
         case 19: map->SetAntiAlias(r.Byte() & 1); break;
         case 20: map->SetCacheMagLimit(r.Real()); break;
         case 21: map->SetConfinePanToMapImage(r.Byte() & 1); break;
         case 22: map->MouseBoxAbort(); break;
+        case 24: {
+            // Small pans, by steps that a composition may scroll.
+            const int32_t unit = 1 << (r.Byte() % 4);
+            const int32_t dx = (int32_t(r.Byte() % 17) - 8) * unit, dy = (int32_t(r.Byte() % 17) - 8) * unit;
+            map->SetTopLeft({map->GetTopLeft().X + dx, map->GetTopLeft().Y + dy});
+            break;
+        }
+        case 25: {
+            static constexpr double kMags[] = {0.25, 0.375, 0.5, 0.75, 1, 1.5, 2, 3};
+            map->SetMagnification(kMags[r.Byte() % 8]);
+            break;
+        }
         case 23: {
             vcl::TBitmap b(40, 30, vcl::pf24bit);
             map->CopyToBMP(b, {r.Int() % 50, r.Int() % 50}, r.Real(), r.Int(), r.Int(), r.Int(), r.Int());
