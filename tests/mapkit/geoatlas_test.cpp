@@ -342,3 +342,39 @@ TEST_F(GeoAtlas, OutlinesTheOtherMaps)
     atlas->SetMapOutlineVisible(false);
     EXPECT_NE(px(55, 20), 0x0000FFu);
 }
+
+// A corner that does not convert is left out, and the outline goes on from
+// the next one that does, not from wherever the pen was.
+TEST_F(GeoAtlas, OutlineSkipsCornersThatDoNotConvert)
+{
+    ASSERT_TRUE(atlas->RegisterMap(MakeMap("coarse", 40, 60, 0, 40, 1000)));
+    TCalibData d;
+    d.Corners = {TCoords{55, 10}, {45, 10}, {45, 30}, {55, 1e12}}; // the top-right corner lies far off
+    d.Resolution = 200;
+    {
+        vcl::TTextFile f(Path("odd.xml"));
+        f.Rewrite();
+        WriteRawCalDataToOpenXMLFile(f, true, "", d, cmMillerCylindrical);
+        f.Close();
+    }
+    ASSERT_TRUE(atlas->RegisterMap(Path("odd.xml")));
+    ASSERT_TRUE(atlas->SelectMap(1));
+    TGeoMap& map = atlas->GeoMap();
+    map.SetMagnification(1);
+    map.SetTopLeft({0, 0});
+    atlas->SetMapOutlineColor(0x0000FF);
+    int32_t x = 0, y = 0;
+    ASSERT_FALSE(map.CalcPixelCoords(55, 1e12, x, y));
+    vcl::TBitmap b = vcl::test::RenderToBitmap(map);
+    auto at = [&](double Lat, double Long) {
+        EXPECT_TRUE(map.CalcPixelCoords(Lat, Long, x, y));
+        const vcl::TPoint p = map.MapImageToControl({x, y});
+        return b.Canvas().GetPixel(p.X, p.Y);
+    };
+    EXPECT_EQ(at(50, 10), 0x0000FFu); // left edge
+    EXPECT_EQ(at(45, 20), 0x0000FFu); // bottom edge
+    // Nothing runs from the control's origin to the top-left corner.
+    ASSERT_TRUE(map.CalcPixelCoords(55, 10, x, y));
+    const vcl::TPoint tl = map.MapImageToControl({x, y});
+    EXPECT_NE(b.Canvas().GetPixel(tl.X / 2, tl.Y / 2), 0x0000FFu);
+}
