@@ -1100,8 +1100,11 @@ void TNTabEd::ExtractFromClipboard()
     const std::vector<std::vector<double>> rows = ExtractNumbers(text);
     const vcl::TGridRect s = DataSelection();
     const int32_t c0 = s.Right < s.Left ? 1 : s.Left, r0 = s.Right < s.Left ? 1 : s.Top;
-    int32_t cols = 1, nrows = 1;
-    ClipMatrixSize(text, cols, nrows);
+    // The block size as ClipMatrixSize gives it, without scanning again.
+    size_t widest = 1;
+    for (const auto& row : rows) widest = std::max(widest, row.size());
+    const int64_t cols = static_cast<int64_t>(std::min<size_t>(widest, INT32_MAX));
+    const int64_t nrows = std::max<int64_t>(1, static_cast<int64_t>(std::min<size_t>(rows.size(), INT32_MAX)));
     {
         TDetachChange d(*table_);
         for (size_t r = 0; r < rows.size(); ++r) {
@@ -1115,8 +1118,8 @@ void TNTabEd::ExtractFromClipboard()
             }
         }
     }
-    SelectDataBlock(c0, r0, static_cast<int32_t>(std::min<int64_t>(int64_t{c0} + cols - 1, INT32_MAX)),
-                    static_cast<int32_t>(std::min<int64_t>(int64_t{r0} + nrows - 1, INT32_MAX)));
+    SelectDataBlock(c0, r0, static_cast<int32_t>(std::min<int64_t>(c0 + cols - 1, INT32_MAX)),
+                    static_cast<int32_t>(std::min<int64_t>(r0 + nrows - 1, INT32_MAX)));
     Repaint();
     ChangedData();
 }

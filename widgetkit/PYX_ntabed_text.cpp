@@ -8,6 +8,7 @@
 #include "corekit/PYX_univconst.h"
 
 #include <algorithm>
+#include <charconv>
 
 namespace PYX_ntabed {
 
@@ -22,10 +23,19 @@ bool IsBlank(char c) noexcept { return c == ' ' || c == '\t' || c == '\r'; }
 bool IsExpMark(char c) noexcept { return c == 'E' || c == 'e'; }
 bool CanStart(char c) noexcept { return IsDigit(c) || IsSep(c) || IsSign(c); }
 
-// The value of clean number text ("-12.5E+3"): the library scanner, which
-// clamps; a text it does not read to its end counts as 0.
+// The value of clean number text ("-12.5E+3"): read exactly
+// by from_chars; values beyond the range of double go to the library scanner,
+// which clamps them. A text not read to its end counts as 0.
 double ValueOf(std::string_view Text)
 {
+    if (!Text.empty() && Text[0] == '+') Text.remove_prefix(1);
+    double d = 0;
+    const auto res = std::from_chars(Text.data(), Text.data() + Text.size(), d);
+    if (res.ec == std::errc() && res.ptr == Text.data() + Text.size()) {
+        const auto lim = static_cast<double>(PYX_univconst::uc_MaxDouble);
+        return d > lim ? lim : d < -lim ? -lim : d;
+    }
+    if (res.ec != std::errc::result_out_of_range) return 0;
     int32_t pos = 1;
     const PYX_univconst::Extended v = PYX_streams::ScanFPNum(Text, true, 1, pos);
     if (static_cast<size_t>(pos) != Text.size() + 1) return 0;
