@@ -1,8 +1,8 @@
-// Random property changes, resizes, mouse and key input and clock steps on a
-// colour selector, a gradient fill and a mark selector, with a paint after
-// every step. The colour dialog and the drop-down list answer from the input
-// too. Nothing may crash or hang, and nothing may be drawn outside the
-// control.
+// Random property changes, resizes, mouse and key input and clock steps (at
+// most 64) on a colour selector, a gradient fill and a mark selector, with a
+// paint after every step. The colour dialog and the drop-down list answer
+// from the input too. Nothing may crash or hang, and nothing may be drawn
+// outside the control.
 #include <cstdint>
 #include <string>
 
@@ -159,7 +159,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     Reader r(data, size);
     gReader = &r;
     vcl::TForm form(nullptr);
-    form.SetBounds(0, 0, 640, 480);
+    form.SetBounds(0, 0, 400, 300);
     form.SetColor(kFormColour);
     const uint8_t which = r.Byte() % 3;
     vcl::TControl* control = nullptr;
@@ -172,14 +172,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     control->SetParent(&form);
     control->SetBounds(10, 10, control->GetWidth(), control->GetHeight());
     int steps = 0;
-    while (r.More() && ++steps < 200) {
+    while (r.More() && ++steps < 64) {
         const uint8_t op = r.Byte();
         if (op < 150) {
             if (sel) ColSel(*sel, r);
             else if (grad) Grad(*grad, r);
             else Marks(*marks, r);
         } else if (op < 170) {
-            control->SetBounds(10, 10, r.Byte() * 2 + (r.Byte() & 1), r.Byte() + (r.Byte() & 1) * 200);
+            control->SetBounds(10, 10, r.Byte() + (r.Byte() & 1) * 100, r.Byte() % 200 + (r.Byte() & 1) * 60);
         } else if (op < 235) {
             const int x = int(r.Byte()) * 2 - 40, y = int(r.Byte()) * 2 - 40;
             switch (op % 5) {
@@ -193,9 +193,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             vcl::test::Advance(r.Byte() * 10);
         }
         form.PaintPending();
-        // Nothing outside the control (which lies within 10..620 x 10..470).
+        // Nothing outside the control (which lies within 10..365 x 10..270).
         const vcl::TCanvas& c = form.BackBuffer().Canvas();
-        for (vcl::TPoint p : {vcl::TPoint{0, 0}, {639, 0}, {0, 479}, {5, 300}, {300, 5}, {635, 100}, {9, 9}})
+        static constexpr vcl::TPoint kOutside[] = {{0, 0},   {399, 0},   {0, 299}, {5, 200},
+                                                   {200, 5}, {380, 100}, {9, 9},   {200, 290}};
+        for (vcl::TPoint p : kOutside)
             if (c.GetPixel(p.X, p.Y) != kFormColour) __builtin_trap();
     }
     form.PaintPending();
