@@ -176,14 +176,17 @@ void TMarkSel::Paint()
 
 int32_t TMarkSel::NearestMark(int32_t X, int32_t Y) const noexcept
 {
-    // 64-bit distances: positions may lie anywhere in the int32 range.
-    int64_t best = 10'000'000'000;
+    // Squared distances start at 10^10 and only smaller ones count, so a
+    // mark 10^5 or more away on either axis never does; the others' squares
+    // fit 64 bits whatever the positions.
+    constexpr int64_t kFar = 100'000;
+    int64_t best = kFar * kFar;
     int32_t mark = 0;
     for (int32_t i = 0; i < kMarkCount; ++i) {
         if (!vis_[static_cast<size_t>(i)] || !inGrid_[static_cast<size_t>(i)]) continue;
         const vcl::TPoint p = centre_[static_cast<size_t>(i)];
         const int64_t dx = int64_t{X} - p.X, dy = int64_t{Y} - p.Y;
-        // Both squares below 2^63 / 2: |dx|, |dy| < 2^33.
+        if (dx >= kFar || dx <= -kFar || dy >= kFar || dy <= -kFar) continue;
         const int64_t d = dx * dx + dy * dy;
         if (d < best) {
             best = d;

@@ -3,6 +3,7 @@
 // their rectangle) and the colour dialog opened from the bar.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -101,20 +102,23 @@ TEST_F(ColSelFixture, NumColorsAndPalettes)
     EXPECT_EQ(sel->GetSelIndex(), 1);
 
     sel->SetArrayAllowEdit(3, true);
+    // Lambdas rather than pointers to members: the sanitizer build of g++ 12
+    // reports a wrong object type for calls through those.
+    TColSel* s = sel;
     struct Case {
-        void (TColSel::*load)();
+        std::function<void()> load;
         int count;
         const char* first;
         const char* last;
     } cases[] = {
-        {&TColSel::LoadBasicVGAPalette, 16, "clBlack", "clWhite"},
-        {&TColSel::LoadStandardPalette, 47, "clBlack", "clWindowText"},
-        {&TColSel::LoadWindowsSystemPalette, 27, "clActiveBorder", "clWindowText"},
-        {&TColSel::LoadExtendedPalette, 20, "clBlack", "clMedGray"},
+        {[s] { s->LoadBasicVGAPalette(); }, 16, "clBlack", "clWhite"},
+        {[s] { s->LoadStandardPalette(); }, 47, "clBlack", "clWindowText"},
+        {[s] { s->LoadWindowsSystemPalette(); }, 27, "clActiveBorder", "clWindowText"},
+        {[s] { s->LoadExtendedPalette(); }, 20, "clBlack", "clMedGray"},
     };
     for (const Case& c : cases) {
         sel->SetSelColor(sel->GetArrayColor(4));
-        (sel->*c.load)();
+        c.load();
         EXPECT_EQ(sel->GetNumColors(), c.count) << c.first;
         EXPECT_EQ(sel->Items().GetCount(), c.count) << c.first;
         EXPECT_EQ(sel->GetSelIndex(), 1) << c.first;

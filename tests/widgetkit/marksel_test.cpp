@@ -3,6 +3,8 @@
 // clicks and double clicks, and the disabled palette.
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -72,6 +74,11 @@ TEST_F(MarkSelFixture, ClicksInTheBottomMarginPickOnlyShownMarks)
     EXPECT_EQ(m->GetSelected(), 40);
     EXPECT_EQ(m->NearestMark(14, 1000), 40);
     EXPECT_EQ(m->NearestMark(230, 176), 47);
+    // Positions anywhere in the int32 range: the nearest shown mark within
+    // 10^5 pixels on both axes, mark 0 beyond.
+    EXPECT_EQ(m->NearestMark(INT32_MAX, INT32_MIN), 0);
+    EXPECT_EQ(m->NearestMark(INT32_MIN, INT32_MIN), 0);
+    EXPECT_EQ(m->NearestMark(99'000, 14), 7);
 }
 
 TEST_F(MarkSelFixture, HiddenMarksTakeNoCell)
@@ -99,26 +106,29 @@ TEST_F(MarkSelFixture, HiddenMarksTakeNoCell)
 
 TEST_F(MarkSelFixture, SettersTakeOnlyTheirRangeAndRepaintAtOnce)
 {
+    // Lambdas rather than pointers to members: the sanitizer build of g++ 12
+    // reports a wrong object type for calls through those.
+    TMarkSel* s = m;
     struct Case {
         const char* what;
-        void (TMarkSel::*set)(int32_t);
-        int32_t (TMarkSel::*get)() const noexcept;
+        std::function<void(int32_t)> set;
+        std::function<int32_t()> get;
         int32_t bad1, bad2, good;
     } cases[] = {
-        {"columns", &TMarkSel::SetNrOfColumns, &TMarkSel::GetNrOfColumns, 0, 52, 51},
-        {"rows", &TMarkSel::SetNrOfRows, &TMarkSel::GetNrOfRows, 0, 52, 1},
-        {"selected", &TMarkSel::SetSelected, &TMarkSel::GetSelected, -2, 52, 51},
+        {"columns", [s](int32_t v) { s->SetNrOfColumns(v); }, [s] { return s->GetNrOfColumns(); }, 0, 52, 51},
+        {"rows", [s](int32_t v) { s->SetNrOfRows(v); }, [s] { return s->GetNrOfRows(); }, 0, 52, 1},
+        {"selected", [s](int32_t v) { s->SetSelected(v); }, [s] { return s->GetSelected(); }, -2, 52, 51},
     };
     for (const Case& c : cases) {
-        const int32_t before = (m->*c.get)();
+        const int32_t before = c.get();
         const int paints = m->GetPaintCount();
-        (m->*c.set)(c.bad1);
-        (m->*c.set)(c.bad2);
-        (m->*c.set)(before);
-        EXPECT_EQ((m->*c.get)(), before) << c.what;
+        c.set(c.bad1);
+        c.set(c.bad2);
+        c.set(before);
+        EXPECT_EQ(c.get(), before) << c.what;
         EXPECT_EQ(m->GetPaintCount(), paints) << c.what;
-        (m->*c.set)(c.good);
-        EXPECT_EQ((m->*c.get)(), c.good) << c.what;
+        c.set(c.good);
+        EXPECT_EQ(c.get(), c.good) << c.what;
         EXPECT_EQ(m->GetPaintCount(), paints + 1) << c.what;
     }
     m->SetSelected(-1);
