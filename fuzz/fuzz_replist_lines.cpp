@@ -29,10 +29,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         if (d.GetStored(col, r).size() > 255) std::abort();
     const std::string tabs = d.BlockText(1, 1, 3, d.GetNrOfRows(), true, false);
     const std::string html = d.HTMLTableText(1, 1, 3, d.GetNrOfRows(), {}, 1, 0, 0, true, text.substr(0, 20), "", "");
-    // Nothing read can open markup of its own.
-    for (int32_t r = 1; r <= d.GetNrOfRows(); ++r)
-        if (d.GetElem(col, r).find('<') != std::string::npos && html.find("<td>" + d.GetElem(col, r)) != std::string::npos)
-            std::abort();
+    // Nothing read can open markup of its own: the page holds exactly one
+    // cell tag per cell and one row tag per row (and the header row).
+    auto count = [&](const std::string& what) {
+        std::size_t found = 0;
+        for (std::size_t p = html.find(what); p != std::string::npos; p = html.find(what, p + 1)) ++found;
+        return found;
+    };
+    if (count("<td") != static_cast<std::size_t>(d.GetNrOfRows()) * 3) std::abort();
+    if (count("<tr") != static_cast<std::size_t>(d.GetNrOfRows()) + 1) std::abort();
     (void)tabs;
     return 0;
 }
