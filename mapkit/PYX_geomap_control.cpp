@@ -275,8 +275,13 @@ void TGeoMap::CreateAndLoadEmptyMap(const std::string& FileName, double LatLow, 
     SetMapImgName(imageFile);
     calib_.SetCalibModel(cmBiquadraticPn);
     calib_.SetCalibData(d);
-    // Corners and resolution follow from the fit over the whole picture.
+    // Corners and resolution follow from the fit over the whole picture, so
+    // that an atlas can use the file; it is written beside the picture and
+    // read back as any calibration file is.
     calib_.CalcExtentsAndResolution();
+    const std::string calFile = base + ".xml";
+    SaveCalDataAsXML(calFile, "PYX_geomap_caldata");
+    LoadCalDataFromXML(calFile, "PYX_geomap_caldata");
     Changed();
 }
 

@@ -241,6 +241,15 @@ TEST_F(GeoMapFiles, EmptyMapHasGridAndCalibrationThatReproducesTheCorners)
     EXPECT_EQ(d.NumCalPoints, 9);
     EXPECT_GT(d.Resolution, 0);
     EXPECT_NE(d.Corners[gcoTopLeft].Lat, 0);
+    // The calibration file beside the picture loads in another control,
+    // with the picture it names.
+    TGeoMap other(nullptr);
+    ASSERT_TRUE(other.LoadCalDataFromXML(base + ".xml", "PYX_geomap_caldata"));
+    EXPECT_EQ(other.GetMapImgName(), base + ".bmp");
+    ASSERT_TRUE(other.CalcPixelCoords(40, 10, x, y));
+    EXPECT_EQ(x, 70);
+    EXPECT_EQ(y, 90);
+    EXPECT_EQ(other.Calibration().GetCalibData().Resolution, d.Resolution);
     // Empty ranges and oversized pictures are refused before writing.
     EXPECT_THROW(map->CreateAndLoadEmptyMap(TempPath("e2").string(), 5, 0, 5, 10, 1, 1, 200, 200), EPYXGeoMapError);
     EXPECT_THROW(map->CreateAndLoadEmptyMap(TempPath("e3").string(), 0, 0, 5, 10, 1, 1, 3000, 3000),
