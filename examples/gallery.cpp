@@ -429,13 +429,19 @@ int ShowWindow(const std::string& first)
             }
             hosts[i]->SetVisible(true);
         };
+        // The tabs share one row: their padding shrinks when all of them
+        // would not fit the window's width otherwise.
+        int textWidth = 0;
+        for (const Page* p : live) textWidth += 7 * static_cast<int>(TabCaption(p->Key).size()) + 4;
+        const int count = std::max<int>(1, static_cast<int>(live.size()));
+        const int pad = std::clamp((1080 - 16 - textWidth) / count, 8, 24);
         int x = 8;
         size_t start = 0;
         for (size_t i = 0; i < live.size(); ++i) {
             auto* tab = new vcl::TSpeedButton(&form);
             const std::string caption = TabCaption(live[i]->Key);
             tab->SetCaption(caption);
-            const int w = 24 + 7 * static_cast<int>(caption.size());
+            const int w = pad + 7 * static_cast<int>(caption.size());
             tab->SetBounds(x, 6, w, 24);
             tab->SetGroupIndex(1);
             tab->SetParent(&form);
