@@ -40,16 +40,7 @@ void TInplaceEdit::KeyDown(uint16_t& Key, TShiftState Shift)
 
 void TInplaceEdit::KeyPress(char& Key)
 {
-    if (Key == '\r' || Key == 27) {
-        Key = 0;
-        return;
-    }
-    if (static_cast<unsigned char>(Key) >= 32 && !grid_->CanEditAcceptKey(Key)) {
-        Key = 0;
-        MessageBeep();
-        return;
-    }
-    TCustomEdit::KeyPress(Key);
+    if (!grid_->EditorCharTaken(Key)) TCustomEdit::KeyPress(Key);
 }
 
 void TInplaceEdit::DoExit()
@@ -87,16 +78,7 @@ void TInplacePickList::KeyDown(uint16_t& Key, TShiftState Shift)
 
 void TInplacePickList::KeyPress(char& Key)
 {
-    if (Key == '\r' || Key == 27) {
-        Key = 0;
-        return;
-    }
-    if (static_cast<unsigned char>(Key) >= 32 && !grid_->CanEditAcceptKey(Key)) {
-        Key = 0;
-        MessageBeep();
-        return;
-    }
-    TComboBox::KeyPress(Key);
+    if (!grid_->EditorCharTaken(Key)) TComboBox::KeyPress(Key);
 }
 
 void TInplacePickList::DoExit()
@@ -880,6 +862,20 @@ void TCustomGrid::PlaceEditor()
         return;
     }
     editor_->SetBounds(rc.Left, rc.Top, rc.Width(), rc.Height());
+}
+
+bool TCustomGrid::EditorCharTaken(char& Key)
+{
+    if (Key == '\r' || Key == 27) {
+        Key = 0;
+        return true;
+    }
+    if (static_cast<unsigned char>(Key) >= 32 && !CanEditAcceptKey(Key)) {
+        Key = 0;
+        MessageBeep();
+        return true;
+    }
+    return false;
 }
 
 bool TCustomGrid::EditorKey(uint16_t Key, TShiftState Shift)

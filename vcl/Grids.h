@@ -239,6 +239,10 @@ protected:
 
     // The editor's keys that the grid handles (Enter, Esc, Up, Down, Tab).
     bool EditorKey(uint16_t Key, TShiftState Shift);
+    // A character typed into an editor that the grid takes or refuses
+    // (Enter and Esc, characters CanEditAcceptKey refuses): true when the
+    // editor must not see it (Key is then 0).
+    bool EditorCharTaken(char& Key);
 
 private:
     void UpdateScrollBars();
