@@ -3,10 +3,10 @@
 // every step. Nothing may crash or hang, and nothing may be drawn outside the
 // control.
 #include <cstdint>
-#include <cstring>
 #include <memory>
 #include <string>
 
+#include "fuzz_control_input.h"
 #include "vcl/Forms.h"
 #include "vcl/TestHooks.h"
 #include "widgetkit/PYX_Meter.h"
@@ -15,50 +15,7 @@
 
 namespace {
 
-class Reader {
-public:
-    Reader(const uint8_t* d, size_t n) : d_(d), n_(n) {}
-    bool More() const { return i_ < n_; }
-    uint8_t Byte() { return i_ < n_ ? d_[i_++] : 0; }
-    int32_t Int()
-    {
-        // Mostly small values, sometimes extreme ones.
-        const uint8_t k = Byte();
-        switch (k & 7) {
-        case 0: return INT32_MIN;
-        case 1: return INT32_MAX;
-        case 2: return -int32_t(Byte());
-        default: return int32_t(Byte()) | (k & 0x80 ? int32_t(Byte()) << 8 : 0);
-        }
-    }
-    double Real()
-    {
-        const uint8_t k = Byte();
-        if (k < 200) return (int(k) - 100) * (Byte() + 1) / 16.0;
-        uint64_t bits = 0;
-        for (int b = 0; b < 8; ++b) bits = bits << 8 | Byte();
-        double v;
-        std::memcpy(&v, &bits, sizeof v);
-        return v; // NaN, infinities, huge and tiny values
-    }
-    uint32_t Colour()
-    {
-        uint32_t c = 0;
-        for (int b = 0; b < 4; ++b) c = c << 8 | Byte();
-        return c;
-    }
-    std::string Text()
-    {
-        std::string s(Byte() % 12, '\0');
-        for (char& ch : s) ch = char(Byte());
-        return s;
-    }
-
-private:
-    const uint8_t* d_;
-    size_t n_;
-    size_t i_ = 0;
-};
+using Reader = TFuzzInput;
 
 constexpr vcl::TColor kFormColour = 0x00204060;
 

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 
+#include "fuzz_control_input.h"
 #include "vcl/Dialogs.h"
 #include "vcl/Forms.h"
 #include "vcl/TestHooks.h"
@@ -15,43 +16,7 @@
 
 namespace {
 
-class Reader {
-public:
-    Reader(const uint8_t* d, size_t n) : d_(d), n_(n) {}
-    bool More() const { return i_ < n_; }
-    uint8_t Byte() { return i_ < n_ ? d_[i_++] : 0; }
-    int32_t Int()
-    {
-        // Mostly small values, sometimes extreme ones.
-        const uint8_t k = Byte();
-        switch (k & 7) {
-        case 0: return INT32_MIN;
-        case 1: return INT32_MAX;
-        case 2: return -int32_t(Byte());
-        default: return int32_t(Byte()) | (k & 0x80 ? int32_t(Byte()) << 8 : 0);
-        }
-    }
-    uint32_t Colour()
-    {
-        const uint8_t k = Byte();
-        if (k < 64) return 0x80000000u | (k % 30); // system colours, some unknown
-        if (k < 72) return k & 1 ? vcl::clNone : vcl::clDefault;
-        uint32_t c = 0;
-        for (int b = 0; b < 3; ++b) c = c << 8 | Byte();
-        return k > 250 ? c | 0x12000000u : c;
-    }
-    std::string Text()
-    {
-        std::string s(Byte() % 12, '\0');
-        for (char& ch : s) ch = char(Byte());
-        return s;
-    }
-
-private:
-    const uint8_t* d_;
-    size_t n_;
-    size_t i_ = 0;
-};
+using Reader = TFuzzInput;
 
 constexpr vcl::TColor kFormColour = 0x00204060;
 Reader* gReader = nullptr; // the input being run, for the dialog and the list
