@@ -19,19 +19,21 @@ T& Slot()
 bool TSaveDialog::Execute()
 {
     const test::TSaveDialogProvider provider = Slot<test::TSaveDialogProvider>(); // a copy: it may replace itself
+    if (!provider) return RunForm(true);
     return RunProvider(provider, *this);
 }
 
 bool TOpenDialog::Execute()
 {
     const test::TOpenDialogProvider provider = Slot<test::TOpenDialogProvider>();
+    if (!provider) return RunForm(false);
     return RunProvider(provider, *this);
 }
 
 bool TColorDialog::Execute()
 {
     const test::TColorDialogProvider provider = Slot<test::TColorDialogProvider>();
-    if (!provider) return false;
+    if (!provider) return RunForm();
     // A cancel puts back a colour the provider may have touched.
     const TColor before = color_;
     const bool confirmed = provider(*this);

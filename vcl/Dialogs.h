@@ -1,9 +1,15 @@
-// The platform's dialogs: file open and save dialogs, the colour dialog, and
-// modal forms. Without a window system each is answered by a provider (a
-// handler) that tests or a window backend install; with none installed every
-// dialog is cancelled.
+// The platform's dialogs: file open and save dialogs, the colour dialog, a
+// yes/no/cancel question, and modal forms.
+//
+// A dialog's Execute asks its provider first (a handler that tests install
+// to script the outcome). Without a provider the dialog builds its own form
+// from the standard controls and shows it with ShowModal: in the window mode
+// the backend shows it in a window of its own, headless the modal handler
+// gets the form (tests find its controls by name, see below) and without a
+// modal handler the form, and with it the dialog, is cancelled.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -38,7 +44,16 @@ public:
     // (for example 0x3002 for an invalid file name).
     uint32_t ExtendedError() const noexcept { return extendedError_; }
 
+    // Files and folders whose names start with a dot are listed only when
+    // set (off by default).
+    bool GetShowHidden() const noexcept { return showHidden_; }
+    void SetShowHidden(bool v) noexcept { showHidden_ = v; }
+
 protected:
+    // Shows the dialog's own form (DialogsFile.cpp); true with FileName set
+    // to the chosen path after a confirmation.
+    bool RunForm(bool Save);
+
     // Runs a provider: true when it confirmed without an error code.
     template <typename Dialog>
     bool RunProvider(const std::function<bool(Dialog&, uint32_t&)>& Provider, Dialog& Self)
@@ -62,8 +77,30 @@ private:
     std::string fileName_;
     std::string defaultExt_;
     uint32_t extendedError_ = 0;
+    bool showHidden_ = false;
 };
 
+// The dialogs' own forms (the window mode, or a modal handler headless).
+//
+// Open and save: the caption is the Title ("Open" or "Save As" when empty);
+// controls by name: "FolderList" (a string grid: ".." for the parent folder
+// first, then the subfolders), "FileList" (a string grid of the files that
+// match the chosen filter), "FileNameEdit", "FilterCombo" (the filter's
+// descriptions), "UpButton", "OKButton", "CancelButton", "FolderLabel" (the
+// folder shown) and "MessageLabel" (why a name was refused). The dialog
+// starts in InitialDir, else in the folder of FileName, else in the working
+// directory, with the name part of FileName in the name field. Keys: Enter
+// in the name field or the file list confirms, in the folder list opens the
+// folder; Backspace in a list goes up; Escape cancels; Tab and Shift+Tab
+// move between the lists, the name field and the filter. A mask typed into
+// the name field stays while other folders are opened. A typed name is taken relative to
+// the folder shown; a folder's name opens the folder, a name with "*" or "?"
+// becomes the file list's mask. The open dialog accepts only existing files;
+// the save dialog a name in an existing folder, with "." + DefaultExt added
+// to a name without an extension. It does not ask about overwriting: the
+// caller decides that (for example through the save events of the file
+// system's save dialog). FileName is the native path (the bytes the file
+// system holds); names are shown converted from UTF-8.
 class TSaveDialog : public TFileDialog {
 public:
     explicit TSaveDialog(TComponent* AOwner = nullptr) : TFileDialog(AOwner) {}
@@ -82,17 +119,41 @@ public:
 
 // The colour dialog: Execute shows Color; when the user confirms, Color
 // holds the chosen colour.
+//
+// Its own form (caption "Colour") holds by name: "BasicColors" (48 colour
+// fields, 8 per row), "CustomColors" (the 16 custom colours, 8 per row),
+// "AddCustomButton" (puts the present colour into the chosen custom field,
+// else into the first one, the others moving on by one), "Preview" (a panel in the present
+// colour), the edit fields "RedEdit", "GreenEdit", "BlueEdit" (0..255),
+// "HueEdit" (degrees 0..359), "SatEdit" and "ValEdit" (percent 0..100), and
+// "OKButton", "CancelButton". Editing the red, green or blue field updates
+// the hue, saturation and value fields and the other way round; values
+// beyond the range count as its end, text that is no number as 0 (the field
+// keeps what was typed). The
+// colour fields take the arrow keys; Enter confirms, Escape cancels. The
+// custom colours are kept by the component: a confirmed dialog stores them.
 class TColorDialog : public TComponent {
 public:
-    explicit TColorDialog(TComponent* AOwner = nullptr) : TComponent(AOwner) {}
+    explicit TColorDialog(TComponent* AOwner = nullptr) : TComponent(AOwner) { customColors_.fill(clWhite); }
     TColor GetColor() const noexcept { return color_; }
     void SetColor(TColor c) noexcept { color_ = c; }
+    using TCustomColors = std::array<TColor, 16>;
+    const TCustomColors& GetCustomColors() const noexcept { return customColors_; }
+    void SetCustomColors(const TCustomColors& Colors) noexcept { customColors_ = Colors; }
     // True when the user confirmed; Color is left alone otherwise.
     bool Execute();
 
 private:
+    bool RunForm(); // DialogsColor.cpp
     TColor color_ = clBlack;
+    TCustomColors customColors_{};
 };
+
+// Asks a question in a modal form (caption Caption, the text, buttons
+// "YesButton", "NoButton" and "CancelButton" by name) and returns mrYes, mrNo
+// or mrCancel. Enter answers Yes, Escape Cancel, the letters Y and N their
+// buttons. Headless without a modal handler: mrCancel.
+TModalResult QuestionDlg(const std::string& Caption, const std::string& Text);
 
 namespace test {
 
