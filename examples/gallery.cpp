@@ -411,6 +411,7 @@ int ShowWindow(const std::string& first)
         vcl::TForm form(nullptr);
         form.SetCaption("PYX gallery");
         form.SetBounds(40, 40, 1080, 668);
+        form.Show();
         std::vector<const Page*> live;
         for (const Page& p : Pages())
             if (p.Build) live.push_back(&p);

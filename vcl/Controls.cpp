@@ -699,6 +699,12 @@ void TForm::SetBounds(int32_t ALeft, int32_t ATop, int32_t AWidth, int32_t AHeig
 {
     AWidth = std::max(AWidth, 0);
     AHeight = std::max(AHeight, 0);
+    if (AWidth == width_ && AHeight == height_) {
+        // Only the window moves; the pixels stay as they are.
+        left_ = ALeft;
+        top_ = ATop;
+        return;
+    }
     if (AWidth != buffer_.GetWidth() || AHeight != buffer_.GetHeight()) {
         buffer_.SetSize(AWidth, AHeight);
         dirty_.clear();

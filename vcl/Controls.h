@@ -161,10 +161,18 @@ public:
     bool GetOpaque() const noexcept { return opaque_; }
     void SetOpaque(bool v) noexcept { opaque_ = v; }
 
+    // The hint: the text before a '|' is shown in the hint window when the
+    // mouse rests on the control (Hints.cpp). A control without a hint text
+    // shows its nearest parent's.
     const std::string& GetHint() const noexcept { return hint_; }
     void SetHint(const std::string& h) { hint_ = h; }
-    bool GetShowHint() const noexcept { return showHint_; }
-    void SetShowHint(bool v) noexcept { showHint_ = v; }
+    // Whether the control shows hints; while ParentShowHint is set (the
+    // default) it is the parent's value. Setting ShowHint clears
+    // ParentShowHint.
+    bool GetShowHint() const noexcept;
+    void SetShowHint(bool v) noexcept;
+    bool GetParentShowHint() const noexcept { return parentShowHint_; }
+    void SetParentShowHint(bool v) noexcept { parentShowHint_ = v; }
     TCursor GetCursor() const noexcept { return cursor_; }
     void SetCursor(TCursor c) noexcept { cursor_ = c; }
     // The menu a right click opens (not owned; forgotten when it is destroyed).
@@ -274,6 +282,7 @@ private:
     bool transparent_ = false;
     bool opaque_ = false;
     bool showHint_ = false;
+    bool parentShowHint_ = true;
     bool settingParentFont_ = false;
     TColor color_ = clBtnFace;
     TCursor cursor_ = crDefault;
@@ -369,8 +378,11 @@ constexpr TModalResult mrNone = 0, mrOk = 1, mrCancel = 2, mrAbort = 3, mrRetry 
                        mrNo = 7, mrAll = 8, mrNoToAll = 9, mrYesToAll = 10;
 
 // A top-level window: owns the back buffer, the dirty areas, the focus and
-// the routing of input. Forms are created hidden-free: a form counts as
-// showing while Visible is set.
+// the routing of input. A form counts as showing while Visible is set, which
+// it is from its creation, so that its controls paint and take simulated
+// input at once. A window backend gives it a window only once it is shown
+// (Show, ShowModal or Visible set), and takes the window away when it is
+// hidden (Forms.cpp).
 class TForm : public TWinControl {
 public:
     explicit TForm(TComponent* AOwner);
@@ -378,7 +390,20 @@ public:
 
     // Forms cannot be placed on a parent.
     void SetParent(TWinControl* AParent) override;
+    // A change of position alone moves the window: nothing repaints.
     void SetBounds(int32_t ALeft, int32_t ATop, int32_t AWidth, int32_t AHeight) override;
+    // Setting Visible (also when it is set already) shows the form; clearing
+    // it hides it. Showing a modal form ends the mouse capture of every
+    // other form: the release then reaches the modal form, and the form
+    // that was pressed ignores it.
+    void SetVisible(bool v) override;
+    void Show() { SetVisible(true); }
+    void Hide() { SetVisible(false); }
+    // Whether the form has been shown since it was created or last hidden.
+    bool GetShown() const noexcept { return shown_; }
+    // Ends the capture: the buttons held count as released, and their
+    // release is ignored when it arrives.
+    void CancelMouseCapture() noexcept;
 
     // The control with the focus (nullptr when none).
     TWinControl* GetActiveControl() const noexcept { return active_; }
@@ -429,6 +454,9 @@ private:
     TFormBorderStyle borderStyle_ = bsSizeable;
     TModalResult modalResult_ = mrNone;
     bool modal_ = false;
+    bool shown_ = false;
+    // Buttons whose release is ignored (their capture was cancelled).
+    uint8_t ignoredUps_ = 0;
     std::vector<TRect> dirty_;
     std::vector<TRect> drawn_;
     TWinControl* active_ = nullptr;

@@ -4,6 +4,7 @@
 #include "vcl/Forms.h"
 #include "vcl/Timers.h"
 #include "vcl/internal/Dispatch.h"
+#include "vcl/internal/InputHooks.h"
 
 #include <algorithm>
 #include <climits>
@@ -120,6 +121,13 @@ void UpdateHover(TForm& f, TControl* now, TControl*& hover)
 void HostMouseDown(TForm& Form, TMouseButton Button, TShiftState Shift, int X, int Y)
 {
     DispatchScope scope;
+    detail::HintCancel();
+    Form.ignoredUps_ &= static_cast<uint8_t>(~ButtonBit(Button));
+    if (detail::MenuTakesMouseDown()) {
+        // The press closed a menu; its release belongs to no one either.
+        Form.ignoredUps_ |= ButtonBit(Button);
+        return;
+    }
     TControl* target = Form.capture_;
     if (!target) {
         bool swallowed = false;
@@ -156,6 +164,11 @@ void HostMouseDown(TForm& Form, TMouseButton Button, TShiftState Shift, int X, i
 void HostMouseUp(TForm& Form, TMouseButton Button, TShiftState Shift, int X, int Y)
 {
     DispatchScope scope;
+    // The release of a press whose capture was cancelled belongs to no one.
+    if (Form.ignoredUps_ & ButtonBit(Button)) {
+        Form.ignoredUps_ &= static_cast<uint8_t>(~ButtonBit(Button));
+        return;
+    }
     TControl* target = Form.capture_;
     if (!target) {
         bool swallowed = false;
@@ -189,6 +202,8 @@ void HostMouseMove(TForm& Form, TShiftState Shift, int X, int Y)
     bool swallowed = false;
     TControl* under = ControlsAccess::HitTest(Form, X, Y, swallowed);
     UpdateHover(Form, under, Form.hover_);
+    // No hints while a button is held.
+    detail::HintMouseMove(Form, Form.buttons_ ? nullptr : Form.hover_, X, Y);
     TControl* target = Form.capture_ ? Form.capture_ : Form.hover_;
     if (!target || !target->IsEnabledInChain()) return;
     const TPoint p = ToClient(target, X, Y);
@@ -198,6 +213,7 @@ void HostMouseMove(TForm& Form, TShiftState Shift, int X, int Y)
 bool HostMouseWheel(TForm& Form, TShiftState Shift, int WheelDelta, int X, int Y)
 {
     DispatchScope scope;
+    detail::HintCancel();
     // The wheel goes to the focused control, then up its parents until one
     // handles it.
     TControl* c = Form.active_ ? static_cast<TControl*>(Form.active_) : &Form;
@@ -227,6 +243,8 @@ bool IsNavigationKey(uint16_t k) { return k == VK_TAB; }
 void HostKeyDown(TForm& Form, uint16_t Key, TShiftState Shift)
 {
     DispatchScope scope;
+    detail::HintCancel();
+    if (detail::MenuTakesKeyDown(Key, Shift)) return;
     TWinControl* t = KeyTarget(Form);
     if (!t) return;
     // Tab moves the focus unless the control wants all keys.
@@ -240,6 +258,7 @@ void HostKeyDown(TForm& Form, uint16_t Key, TShiftState Shift)
 void HostKeyUp(TForm& Form, uint16_t Key, TShiftState Shift)
 {
     DispatchScope scope;
+    if (detail::MenuTakesKeyUp()) return;
     TWinControl* t = KeyTarget(Form);
     if (!t) return;
     if (IsNavigationKey(Key) && !t->GetWantAllKeys()) return;
@@ -249,6 +268,7 @@ void HostKeyUp(TForm& Form, uint16_t Key, TShiftState Shift)
 void HostKeyPress(TForm& Form, char Key)
 {
     DispatchScope scope;
+    if (detail::MenuTakesKeyPress(Key)) return;
     TWinControl* t = KeyTarget(Form);
     if (!t) return;
     if (Key == '\t' && !t->GetWantAllKeys()) return;

@@ -137,6 +137,41 @@ bool TScreen::HasCursor(TCursor c) const
 
 void TScreen::RegisterCursor(TCursor c, const std::string& Name) { registered_[c] = Name; }
 
+int TScreen::GetWidth() const
+{
+    int w = 0, h = 0;
+    if (TEventHost* host = detail::EventHost(); host && host->DisplaySize(w, h) && w > 0) return w;
+    return kHeadlessWidth;
+}
+
+int TScreen::GetHeight() const
+{
+    int w = 0, h = 0;
+    if (TEventHost* host = detail::EventHost(); host && host->DisplaySize(w, h) && h > 0) return h;
+    return kHeadlessHeight;
+}
+
+// ---------------------------------------------------------------------------
+// Showing forms
+
+void TForm::SetVisible(bool v)
+{
+    shown_ = v;
+    // A modal form takes the mouse: a press that opened it is released
+    // there, not on the form that was pressed.
+    if (v && modal_)
+        for (TForm* f : Forms())
+            if (f != this) f->CancelMouseCapture();
+    TWinControl::SetVisible(v);
+}
+
+void TForm::CancelMouseCapture() noexcept
+{
+    ignoredUps_ |= buttons_;
+    buttons_ = 0;
+    capture_ = nullptr;
+}
+
 void MessageBeep() { ++beepCount; }
 int MessageBeepCount() noexcept { return beepCount; }
 

@@ -3,6 +3,7 @@
 
 #include "vcl/Controls.h"
 
+#include <algorithm>
 #include <exception>
 #include <functional>
 #include <map>
@@ -10,6 +11,8 @@
 #include <vector>
 
 namespace vcl {
+
+class THintWindow;
 
 // The application: the message loop and the exception hook.
 class TApplication {
@@ -37,7 +40,31 @@ public:
     const std::vector<std::string>& ExceptionMessages() const noexcept { return exceptions_; }
     void ClearExceptionMessages() { exceptions_.clear(); }
 
+    // Hints (Hints.cpp). When the mouse comes to rest on a control whose
+    // ShowHint is set and that (or whose nearest parent) has a hint text,
+    // the text before its '|' shows after HintPause ms (HintShortPause when
+    // a hint showed just before) below the mouse, in a small window of its
+    // own, for HintHidePause ms. A move to another control, a press, a key
+    // or the wheel hides it; it shows again only once the mouse came to
+    // another control. The delays run on the timer clock.
+    bool GetShowHint() const noexcept { return showHint_; }
+    void SetShowHint(bool v);
+    int GetHintPause() const noexcept { return hintPause_; }
+    void SetHintPause(int Ms) noexcept { hintPause_ = std::max(Ms, 0); }
+    int GetHintShortPause() const noexcept { return hintShortPause_; }
+    void SetHintShortPause(int Ms) noexcept { hintShortPause_ = std::max(Ms, 0); }
+    int GetHintHidePause() const noexcept { return hintHidePause_; }
+    void SetHintHidePause(int Ms) noexcept { hintHidePause_ = std::max(Ms, 0); }
+    // The hint window while a hint shows, else nullptr.
+    THintWindow* GetActiveHint() const noexcept;
+    // Hides the hint now.
+    void CancelHint();
+
 private:
+    bool showHint_ = true;
+    int hintPause_ = 500;
+    int hintShortPause_ = 50;
+    int hintHidePause_ = 2500;
     // Sleeps, or waits for a host event, for at most the time.
     void Wait(int64_t Ms);
     // The longest wait of Run without timers (events end it earlier).
@@ -59,13 +86,33 @@ public:
     bool HasCursor(TCursor c) const;
     void RegisterCursor(TCursor c, const std::string& Name);
     int GetPixelsPerInch() const noexcept { return 96; }
-    int GetWidth() const noexcept { return 1920; }
-    int GetHeight() const noexcept { return 1080; }
+    // The size of the display the window backend shows on; headless a fixed
+    // 1920 x 1080.
+    int GetWidth() const;
+    int GetHeight() const;
+    static constexpr int kHeadlessWidth = 1920, kHeadlessHeight = 1080;
 
 private:
     TCursor cursor_ = crDefault;
     std::vector<TCursor> history_;
     std::map<TCursor, std::string> registered_;
+};
+
+// The window a hint shows in: a borderless form with the hint colours and
+// a one-pixel frame around the text (Hints.cpp). The window backend gives it
+// a small window of its own that never takes the input or the focus.
+class THintWindow : public TForm {
+public:
+    explicit THintWindow(TComponent* AOwner);
+    // The size the window takes for the text.
+    TRect CalcHintRect(const std::string& Text);
+    // Shows the text with the window's top-left at the screen point, moved
+    // as far as needed to lie on the screen.
+    void ActivateHint(TPoint ScreenPos, const std::string& Text);
+    void ReleaseHint() { Hide(); }
+
+protected:
+    void Paint() override;
 };
 
 extern TApplication* const Application;

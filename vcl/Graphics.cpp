@@ -1,5 +1,6 @@
 // Pens, brushes and the canvas: state, pixels, rectangles and text.
 #include "vcl/Graphics.h"
+#include "vcl/internal/DrawLog.h"
 
 #include <cmath>
 
@@ -134,6 +135,10 @@ TCanvas::TCanvas(const TSurface& surface, TCanvasKind kind) : kind_(kind) { SetS
 
 TCanvas::~TCanvas() = default;
 
+namespace detail {
+TDrawLogFn drawLog = nullptr;
+} // namespace detail
+
 void TCanvas::SetSurface(const TSurface& s)
 {
     surface_ = s;
@@ -160,6 +165,10 @@ TColor TCanvas::GetPixel(int32_t X, int32_t Y) const noexcept
 void TCanvas::SetPixel(int32_t X, int32_t Y, TColor c)
 {
     RequireDrawing();
+    if (detail::drawLog) {
+        const TPoint at{X, Y};
+        detail::LogDraw(*this, {detail::dcSetPixel, {}, &at, 1, nullptr, c});
+    }
     if (c == clNone || !clip_.Contains(X, Y)) return;
     if (c == clDefault) c = clWindowText;
     surface_.Row(Y)[X] = ColorToRGB(c) & 0xFFFFFFu;
@@ -169,6 +178,7 @@ void TCanvas::SetPixel(int32_t X, int32_t Y, TColor c)
 void TCanvas::FillRect(const TRect& r)
 {
     RequireDrawing();
+    detail::LogDraw(*this, {detail::dcFillRect, r});
     auto brush = detail::ResolveBrush(brush_);
     if (!brush) return;
     Box64 b{r.Left, r.Top, r.Right, r.Bottom};
@@ -179,6 +189,7 @@ void TCanvas::FillRect(const TRect& r)
 void TCanvas::InvertRect(const TRect& r)
 {
     RequireDrawing();
+    detail::LogDraw(*this, {detail::dcInvertRect, r});
     TRect c = IntersectRect(r, clip_);
     if (c.IsEmpty()) return;
     for (int32_t y = c.Top; y < c.Bottom; ++y) detail::PaintSpan(surface_.Row(y), c.Left, c.Right, 0, pmNot);
@@ -188,6 +199,7 @@ void TCanvas::InvertRect(const TRect& r)
 void TCanvas::FrameRect(const TRect& r)
 {
     RequireDrawing();
+    detail::LogDraw(*this, {detail::dcFrameRect, r});
     if (r.IsEmpty()) return;
     auto pen = detail::ResolvePen(pen_);
     if (!pen) return;
@@ -205,6 +217,7 @@ void TCanvas::FrameRect(const TRect& r)
 void TCanvas::Rectangle(int32_t L0, int32_t T0, int32_t R0, int32_t B0)
 {
     RequireDrawing();
+    detail::LogDraw(*this, {detail::dcRectangle, {L0, T0, R0, B0}});
     int64_t L = std::min(L0, R0), R = std::max(L0, R0), T = std::min(T0, B0), B = std::max(T0, B0);
     if (R == L || B == T) return;
     auto pen = detail::ResolvePen(pen_);
@@ -259,6 +272,10 @@ TColor ResolveFontColor(TColor c) { return c == clDefault ? clWindowText : c; }
 void TCanvas::TextOut(int32_t X, int32_t Y, const std::string& Text)
 {
     RequireDrawing();
+    if (detail::drawLog) {
+        const TPoint at{X, Y};
+        detail::LogDraw(*this, {detail::dcTextOut, {}, &at, 1, &Text});
+    }
     TFont& f = Font();
     int64_t w = ::vcl::TextWidth(f, Text), h = ::vcl::TextHeight(f);
     auto brush = detail::ResolveBrush(brush_);
@@ -286,6 +303,10 @@ void TCanvas::TextOut(int32_t X, int32_t Y, const std::string& Text)
 void TCanvas::TextRect(const TRect& Rect, int32_t X, int32_t Y, const std::string& Text)
 {
     RequireDrawing();
+    if (detail::drawLog) {
+        const TPoint at{X, Y};
+        detail::LogDraw(*this, {detail::dcTextRect, Rect, &at, 1, &Text});
+    }
     TRect c = IntersectRect(Rect, clip_);
     if (c.IsEmpty()) return;
     if (auto brush = detail::ResolveBrush(brush_))

@@ -1,5 +1,7 @@
 // Copies of pixels: Draw, StretchDraw and CopyRect with raster operations and
 // the two stretch modes.
+#include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -12,6 +14,7 @@
 #endif
 
 #include "vcl/internal/Raster.h"
+#include "vcl/internal/DrawLog.h"
 
 namespace vcl {
 
@@ -553,6 +556,7 @@ uint32_t BrushPattern(const TBrush& b)
 void TCanvas::CopyRect(const TRect& Dest, const TSurface& Source, const TRect& SourceRect)
 {
     RequireDrawing();
+    detail::LogDraw(*this, {detail::dcCopyRect, Dest});
     TRect t;
     detail::CopyPixels(surface_, clip_, {Dest.Left, Dest.Top, Dest.Right, Dest.Bottom}, Source,
                        {SourceRect.Left, SourceRect.Top, SourceRect.Right, SourceRect.Bottom}, copyMode_,
@@ -568,6 +572,11 @@ void TCanvas::CopyRect(const TRect& Dest, const TCanvas& Source, const TRect& So
 void TCanvas::Draw(int32_t X, int32_t Y, const TBitmap& Graphic)
 {
     RequireDrawing();
+    if (detail::drawLog) {
+        auto sat = [](int64_t v) { return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); };
+        detail::LogDraw(*this, {detail::dcDraw,
+                                {X, Y, sat(int64_t(X) + Graphic.GetWidth()), sat(int64_t(Y) + Graphic.GetHeight())}});
+    }
     if (Graphic.Empty()) return;
     TRect t;
     int64_t w = Graphic.GetWidth(), h = Graphic.GetHeight();
@@ -579,6 +588,7 @@ void TCanvas::Draw(int32_t X, int32_t Y, const TBitmap& Graphic)
 void TCanvas::StretchDraw(const TRect& Dest, const TBitmap& Graphic)
 {
     RequireDrawing();
+    detail::LogDraw(*this, {detail::dcStretchDraw, Dest});
     if (Graphic.Empty()) return;
     TRect t;
     detail::CopyPixels(surface_, clip_, {Dest.Left, Dest.Top, Dest.Right, Dest.Bottom}, Graphic.Surface(),

@@ -2,12 +2,17 @@
 #include <vector>
 
 #include "vcl/internal/Raster.h"
+#include "vcl/internal/DrawLog.h"
 
 namespace vcl {
 
 void TCanvas::FloodFill(int32_t X, int32_t Y, TColor Color, TFillStyle FillStyle)
 {
     RequireDrawing();
+    if (detail::drawLog) {
+        const TPoint at{X, Y};
+        detail::LogDraw(*this, {detail::dcFloodFill, {}, &at, 1, nullptr, Color});
+    }
     if (!clip_.Contains(X, Y)) return;
     auto brush = detail::ResolveBrush(brush_);
     if (!brush) return;

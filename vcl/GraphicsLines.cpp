@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "vcl/internal/Raster.h"
+#include "vcl/internal/DrawLog.h"
 
 namespace vcl {
 
@@ -194,6 +195,10 @@ void TCanvas::MoveTo(int32_t X, int32_t Y)
 void TCanvas::LineTo(int32_t X, int32_t Y)
 {
     RequireDrawing();
+    if (detail::drawLog) {
+        const TPoint ends[2] = {penPos_, {X, Y}};
+        detail::LogDraw(*this, {detail::dcLineTo, {}, ends, 2});
+    }
     TPoint from = penPos_;
     penPos_ = {X, Y};
     auto pen = detail::ResolvePen(pen_);
@@ -209,6 +214,7 @@ void TCanvas::Polyline(const std::vector<TPoint>& Points) { Polyline(Points.data
 void TCanvas::Polyline(const TPoint* Points, size_t Count)
 {
     RequireDrawing();
+    detail::LogDraw(*this, {detail::dcPolyline, {}, Points, Count});
     auto pen = detail::ResolvePen(pen_);
     if (!pen || Count < 2) return;
     int64_t phase = 0;
@@ -224,6 +230,7 @@ void TCanvas::Polygon(const std::vector<TPoint>& Points) { Polygon(Points.data()
 void TCanvas::Polygon(const TPoint* Points, size_t Count)
 {
     RequireDrawing();
+    detail::LogDraw(*this, {detail::dcPolygon, {}, Points, Count});
     if (Count == 0) return;
     TRect touched;
     if (auto brush = detail::ResolveBrush(brush_)) {

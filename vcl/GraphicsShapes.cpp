@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "vcl/internal/Raster.h"
+#include "vcl/internal/DrawLog.h"
 
 namespace vcl {
 
@@ -141,6 +142,7 @@ using detail::i128;
 void TCanvas::Ellipse(int32_t L, int32_t T, int32_t R, int32_t B)
 {
     RequireDrawing();
+    detail::LogDraw(*this, {detail::dcEllipse, {L, T, R, B}});
     Box64 box = detail::Normalised(L, T, R, B);
     if (box.Empty()) return;
     auto pen = detail::ResolvePen(pen_);
@@ -385,6 +387,10 @@ static void DrawArcShape(const TSurface& surface, const TRect& clip, const std::
 void TCanvas::Arc(int32_t L, int32_t T, int32_t R, int32_t B, int32_t X1, int32_t Y1, int32_t X2, int32_t Y2)
 {
     RequireDrawing();
+    if (detail::drawLog) {
+        const TPoint radials[2] = {{X1, Y1}, {X2, Y2}};
+        detail::LogDraw(*this, {detail::dcArc, {L, T, R, B}, radials, 2});
+    }
     TRect t;
     DrawArcShape(surface_, clip_, detail::ResolvePen(pen_), std::nullopt, ArcKind::Arc,
                  detail::Normalised(L, T, R, B), X1, Y1, X2, Y2, t);
@@ -394,6 +400,10 @@ void TCanvas::Arc(int32_t L, int32_t T, int32_t R, int32_t B, int32_t X1, int32_
 void TCanvas::Pie(int32_t L, int32_t T, int32_t R, int32_t B, int32_t X1, int32_t Y1, int32_t X2, int32_t Y2)
 {
     RequireDrawing();
+    if (detail::drawLog) {
+        const TPoint radials[2] = {{X1, Y1}, {X2, Y2}};
+        detail::LogDraw(*this, {detail::dcPie, {L, T, R, B}, radials, 2});
+    }
     TRect t;
     DrawArcShape(surface_, clip_, detail::ResolvePen(pen_), detail::ResolveBrush(brush_), ArcKind::Pie,
                  detail::Normalised(L, T, R, B), X1, Y1, X2, Y2, t);
@@ -403,6 +413,10 @@ void TCanvas::Pie(int32_t L, int32_t T, int32_t R, int32_t B, int32_t X1, int32_
 void TCanvas::Chord(int32_t L, int32_t T, int32_t R, int32_t B, int32_t X1, int32_t Y1, int32_t X2, int32_t Y2)
 {
     RequireDrawing();
+    if (detail::drawLog) {
+        const TPoint radials[2] = {{X1, Y1}, {X2, Y2}};
+        detail::LogDraw(*this, {detail::dcChord, {L, T, R, B}, radials, 2});
+    }
     TRect t;
     DrawArcShape(surface_, clip_, detail::ResolvePen(pen_), detail::ResolveBrush(brush_), ArcKind::Chord,
                  detail::Normalised(L, T, R, B), X1, Y1, X2, Y2, t);

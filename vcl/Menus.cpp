@@ -5,6 +5,7 @@
 #include "vcl/Cp1252.h"
 #include "vcl/Fonts.h"
 #include "vcl/internal/ClassicLook.h"
+#include "vcl/internal/InputHooks.h"
 
 #include <algorithm>
 
@@ -26,7 +27,188 @@ std::string StripAmp(const std::string& s)
     }
     return out;
 }
+// The accelerator of a caption (the character after the first single '&'),
+// upper-cased; 0 when none.
+char Accelerator(const std::string& s)
+{
+    for (size_t i = 0; i + 1 < s.size(); ++i) {
+        if (s[i] != '&') continue;
+        if (s[i + 1] == '&') {
+            ++i;
+            continue;
+        }
+        return AnsiUpperCase(std::string(1, s[i + 1]))[0];
+    }
+    return 0;
+}
+
+bool Selectable(const TMenuItem* it) { return it && it->GetVisible() && !it->IsLine() && it->GetEnabled(); }
+
+// The trackers of the popups open now, innermost last.
+std::vector<TMenuTracker*>& OpenTrackers()
+{
+    static std::vector<TMenuTracker*> open;
+    return open;
+}
 } // namespace
+
+TMenuTracker* ActiveMenuTracker() noexcept
+{
+    auto& open = OpenTrackers();
+    return open.empty() ? nullptr : open.back();
+}
+
+namespace detail {
+bool MenuTakesKeyDown(uint16_t Key, TShiftState)
+{
+    TMenuTracker* t = ActiveMenuTracker();
+    if (!t) return false;
+    t->KeyDown(Key);
+    return true;
+}
+bool MenuTakesKeyUp() { return ActiveMenuTracker() != nullptr; }
+bool MenuTakesKeyPress(char Ch)
+{
+    TMenuTracker* t = ActiveMenuTracker();
+    if (!t) return false;
+    t->KeyPress(Ch);
+    return true;
+}
+bool MenuTakesMouseDown()
+{
+    TMenuTracker* t = ActiveMenuTracker();
+    if (!t) return false;
+    t->Close();
+    return true;
+}
+} // namespace detail
+
+// ---------------------------------------------------------------------------
+// TMenuTracker
+
+TMenuTracker::TMenuTracker(TMenuItem& Root) { boxes_.push_back({&Root, -1}); }
+
+void TMenuTracker::Step(int Direction, bool FromEnd)
+{
+    if (closed_ || boxes_.empty()) return;
+    TBox& b = boxes_.back();
+    const int n = b.parent->GetCount();
+    if (n == 0) return;
+    int i = FromEnd ? (Direction > 0 ? -1 : n) : b.highlight;
+    if (i < 0 && Direction < 0 && !FromEnd) i = n;
+    for (int k = 0; k < n; ++k) {
+        i += Direction;
+        if (FromEnd && (i < 0 || i >= n)) return;
+        i = (i % n + n) % n;
+        if (Selectable(b.parent->GetItem(i))) {
+            if (i != b.highlight) {
+                b.highlight = i;
+                ++changes_;
+            }
+            return;
+        }
+    }
+}
+
+void TMenuTracker::OpenHighlighted(bool HighlightFirst)
+{
+    TMenuItem* it = GetHighlighted(GetDepth() - 1);
+    if (!Selectable(it) || it->GetCount() == 0) return;
+    boxes_.push_back({it, -1});
+    ++changes_;
+    if (HighlightFirst) Step(+1, true);
+}
+
+void TMenuTracker::CloseLast()
+{
+    if (boxes_.size() > 1) {
+        boxes_.pop_back();
+        ++changes_;
+    }
+}
+
+void TMenuTracker::KeyDown(uint16_t Key)
+{
+    if (closed_) return;
+    switch (Key) {
+    case VK_DOWN: Step(+1); break;
+    case VK_UP: Step(-1); break;
+    case VK_HOME: Step(+1, true); break;
+    case VK_END: Step(-1, true); break;
+    case VK_RIGHT: OpenHighlighted(true); break;
+    case VK_LEFT: CloseLast(); break;
+    case VK_ESCAPE:
+        if (boxes_.size() > 1) CloseLast();
+        else Close();
+        break;
+    case VK_RETURN:
+    case VK_SPACE: {
+        TMenuItem* it = GetHighlighted(GetDepth() - 1);
+        if (!Selectable(it)) break;
+        if (it->GetCount() > 0) OpenHighlighted(true);
+        else Choose(it);
+        break;
+    }
+    default: break;
+    }
+}
+
+void TMenuTracker::KeyPress(char Ch)
+{
+    if (closed_ || Ch == ' ' || static_cast<unsigned char>(Ch) < 32) return;
+    const char want = AnsiUpperCase(std::string(1, Ch))[0];
+    TBox& b = boxes_.back();
+    std::vector<int> matches;
+    for (int i = 0; i < b.parent->GetCount(); ++i) {
+        TMenuItem* it = b.parent->GetItem(i);
+        if (Selectable(it) && Accelerator(it->GetCaption()) == want) matches.push_back(i);
+    }
+    if (matches.empty()) return;
+    if (matches.size() > 1) {
+        // The next one after the highlighted row, wrapping around.
+        auto next = std::upper_bound(matches.begin(), matches.end(), b.highlight);
+        b.highlight = next == matches.end() ? matches.front() : *next;
+        ++changes_;
+        return;
+    }
+    if (b.highlight != matches.front()) {
+        b.highlight = matches.front();
+        ++changes_;
+    }
+    TMenuItem* it = b.parent->GetItem(b.highlight);
+    if (it->GetCount() > 0) OpenHighlighted(true);
+    else Choose(it);
+}
+
+void TMenuTracker::HighlightAt(int Level, int Index)
+{
+    if (closed_ || Level < 0 || Level >= GetDepth()) return;
+    const size_t keep = static_cast<size_t>(Level) + 1;
+    TBox& b = boxes_[static_cast<size_t>(Level)];
+    TMenuItem* it = b.parent->GetItem(Index);
+    const bool valid = it && it->GetVisible() && !it->IsLine();
+    const int want = valid ? Index : -1;
+    if (b.highlight == want && (boxes_.size() == keep || (boxes_.size() == keep + 1 && boxes_.back().parent == it)))
+        return;
+    b.highlight = want;
+    boxes_.resize(keep);
+    ++changes_;
+    if (valid && it->GetEnabled() && it->GetCount() > 0) boxes_.push_back({it, -1});
+}
+
+void TMenuTracker::Choose(TMenuItem* Item)
+{
+    if (closed_ || !Selectable(Item) || Item->GetCount() > 0) return;
+    chosen_ = Item;
+    Close();
+}
+
+void TMenuTracker::Close() noexcept
+{
+    if (closed_) return;
+    closed_ = true;
+    ++changes_;
+}
 
 namespace test {
 void SetPopupHandler(TPopupHandler Handler) { PopupHandler() = std::move(Handler); }
@@ -115,7 +297,18 @@ void TPopupMenu::Popup(int X, int Y)
     popupPoint_ = {X, Y};
     DoPopup();
     const test::TPopupHandler handler = PopupHandler(); // a copy: it may replace itself
-    if (handler) handler(*this, X, Y);
+    // The menu is open while the handler runs; this object may die there.
+    TMenuTracker tracker(*items_);
+    auto& open = OpenTrackers();
+    open.push_back(&tracker);
+    try {
+        if (handler) handler(*this, X, Y);
+    } catch (...) {
+        open.erase(std::find(open.begin(), open.end(), &tracker));
+        throw;
+    }
+    open.erase(std::find(open.begin(), open.end(), &tracker));
+    if (TMenuItem* chosen = tracker.GetChosen()) chosen->Click();
 }
 
 // ---------------------------------------------------------------------------
@@ -138,22 +331,24 @@ int RowHeight(TMenuItem& item)
     const int bh = item.Bitmap().Empty() ? 0 : item.Bitmap().GetHeight() + 4;
     return std::max(TextHeight(MenuFont()) + 6, bh);
 }
+
+int PaintMenuBoxWidth(TMenuItem& Parent)
+{
+    int w = 0;
+    for (int i = 0; i < Parent.GetCount(); ++i) {
+        TMenuItem& it = *Parent.GetItem(i);
+        if (it.GetVisible() && !it.IsLine()) w = std::max(w, TextWidth(MenuFont(), StripAmp(it.GetCaption())));
+    }
+    return w + kLeftColumn + 8 + kArrowColumn + 4;
+}
 } // namespace
 
 TBitmap PaintMenuBox(TMenuItem& Parent, int Highlight)
 {
-    int w = 0, h = 0;
-    bool anySub = false;
-    for (int i = 0; i < Parent.GetCount(); ++i) {
-        TMenuItem& it = *Parent.GetItem(i);
-        if (!it.GetVisible()) continue;
-        h += RowHeight(it);
-        if (!it.IsLine()) w = std::max(w, TextWidth(MenuFont(), StripAmp(it.GetCaption())));
-        if (it.GetCount() > 0) anySub = true;
-    }
-    (void)anySub;
-    w += kLeftColumn + 8 + kArrowColumn + 4;
-    h += 4;
+    const int w = PaintMenuBoxWidth(Parent);
+    int h = 4;
+    for (int i = 0; i < Parent.GetCount(); ++i)
+        if (Parent.GetItem(i)->GetVisible()) h += RowHeight(*Parent.GetItem(i));
     TBitmap bmp(w, h);
     TCanvas& c = bmp.Canvas();
     c.Font().Assign(&MenuFont());
@@ -208,6 +403,16 @@ TBitmap PaintMenuBox(TMenuItem& Parent, int Highlight)
         y += rh;
     }
     return bmp;
+}
+
+TRect MenuBoxItemRect(TMenuItem& Parent, int Index)
+{
+    if (Index < 0 || Index >= Parent.GetCount() || !Parent.GetItem(Index)->GetVisible()) return {};
+    const int w = PaintMenuBoxWidth(Parent);
+    int y = 2;
+    for (int i = 0; i < Index; ++i)
+        if (Parent.GetItem(i)->GetVisible()) y += RowHeight(*Parent.GetItem(i));
+    return {2, y, w - 2, y + RowHeight(*Parent.GetItem(Index))};
 }
 
 TMenuItem* MenuBoxItemAt(TMenuItem& Parent, int X, int Y)

@@ -5,6 +5,15 @@
 // an item as a user would (TMenuItem::Click). With none installed the menu
 // closes at once. Popups are re-entrant: an item's OnClick may pop up a menu
 // again, also the same one.
+//
+// While the handler runs the menu is open: its tracker (TMenuTracker) holds
+// the boxes open and their highlighted rows, and takes the keyboard of every
+// form (the keys a test sends through the test hooks, or the desktop's keys
+// in windows). Arrows move the highlight over the enabled items, Right and
+// Enter open a sub-menu, Left and Escape close one (Escape closes the menu
+// at its first box), Enter chooses, and an item's accelerator letter (the
+// one after '&') chooses it or opens its sub-menu. The chosen item is
+// clicked once the menu has closed.
 #pragma once
 
 #include "vcl/Classes.h"
@@ -77,6 +86,56 @@ private:
     std::vector<TMenuItem*> items_;
 };
 
+// The open state of a popup menu: the boxes open, the first listing the
+// menu's items and each further one the sub-items of the highlighted row of
+// the box before it, and the highlighted row of each box (an index among
+// its parent's sub-items, -1 for none). Only visible, enabled items other
+// than separators can be highlighted by keys.
+class TMenuTracker {
+public:
+    explicit TMenuTracker(TMenuItem& Root);
+
+    int GetDepth() const noexcept { return static_cast<int>(boxes_.size()); }
+    // The item whose sub-items box Level (from 0) lists.
+    TMenuItem& GetBox(int Level) const { return *boxes_.at(static_cast<size_t>(Level)).parent; }
+    int GetHighlight(int Level) const { return boxes_.at(static_cast<size_t>(Level)).highlight; }
+    TMenuItem* GetHighlighted(int Level) const { return GetBox(Level).GetItem(GetHighlight(Level)); }
+
+    // Keys go to the last box. Every key is the menu's while it is open.
+    void KeyDown(uint16_t Key);
+    // Accelerator letters: one matching item is chosen (or its sub-menu
+    // opens with its first item highlighted); several take turns in the
+    // highlight.
+    void KeyPress(char Ch);
+    // The mouse rests on row Index of box Level: it is highlighted, boxes
+    // after it close, and an enabled item with sub-items opens its box.
+    void HighlightAt(int Level, int Index);
+    // The user chose Item (enabled, without sub-items): the menu closes.
+    void Choose(TMenuItem* Item);
+    void Close() noexcept;
+    bool GetClosed() const noexcept { return closed_; }
+    TMenuItem* GetChosen() const noexcept { return chosen_; }
+    // Counts the changes of the boxes and highlights (hosts redraw on one).
+    uint64_t GetChangeCount() const noexcept { return changes_; }
+
+private:
+    struct TBox {
+        TMenuItem* parent;
+        int highlight;
+    };
+    void Step(int Direction, bool FromEnd = false);
+    void OpenHighlighted(bool HighlightFirst);
+    void CloseLast();
+    std::vector<TBox> boxes_;
+    TMenuItem* chosen_ = nullptr;
+    bool closed_ = false;
+    uint64_t changes_ = 0;
+};
+
+// The tracker of the popup menu open now (the innermost one while popups
+// nest), or nullptr.
+TMenuTracker* ActiveMenuTracker() noexcept;
+
 class TPopupMenu : public TComponent {
 public:
     explicit TPopupMenu(TComponent* AOwner);
@@ -115,6 +174,9 @@ TBitmap PaintMenuBox(TMenuItem& Parent, int Highlight = -1);
 // The sub-item of Parent under the point (x, y) of that box, or nullptr
 // (separators and the frame give nullptr).
 TMenuItem* MenuBoxItemAt(TMenuItem& Parent, int X, int Y);
+// The row of sub-item Index in that box (empty for hidden items and
+// indexes outside the range).
+TRect MenuBoxItemRect(TMenuItem& Parent, int Index);
 
 namespace test {
 // Answers TPopupMenu::Popup. It may click an item (also of a sub-menu).

@@ -7,6 +7,8 @@
 
 #include "vcl/Forms.h"
 #include "vcl/Timers.h"
+#include "vcl/internal/DrawLog.h"
+#include "vcl/internal/EventHost.h"
 
 namespace vcl::test {
 
@@ -184,6 +186,86 @@ TBitmap RenderToBitmap(TControl& C)
         C.SetBounds(oldLeft, oldTop, C.GetWidth(), C.GetHeight());
     }
     return out;
+}
+
+bool PresentedFrame(const TForm& Form, TBitmap& Frame)
+{
+    detail::TEventHost* host = detail::EventHost();
+    return host && host->PresentedFrame(Form, Frame);
+}
+
+TColor PresentedPixel(const TForm& Form, int X, int Y)
+{
+    TBitmap frame;
+    if (!PresentedFrame(Form, frame) || X < 0 || Y < 0 || X >= frame.GetWidth() || Y >= frame.GetHeight())
+        return clNone;
+    return static_cast<TColor>(frame.ScanLine(Y)[X] & 0xFFFFFFu);
+}
+
+// ---------------------------------------------------------------------------
+// The draw recorder
+
+struct RecorderAccess {
+    static std::vector<TDrawRecorder*>& Stack()
+    {
+        static std::vector<TDrawRecorder*> stack;
+        return stack;
+    }
+
+    static void Log(TCanvas& c, const detail::TDrawCall& call)
+    {
+        auto& stack = Stack();
+        if (stack.empty()) return;
+        TDrawRecord r;
+        r.Op = static_cast<TDrawOp>(call.Kind);
+        r.Canvas = &c;
+        if (call.Text) r.Text = *call.Text;
+        if (call.Points) r.Points.assign(call.Points, call.Points + call.Count);
+        if ((call.Kind == detail::dcTextOut || call.Kind == detail::dcTextRect) && call.Count > 0) r.Pos = call.Points[0];
+        r.Rect = call.Rect;
+        r.Color = call.Color;
+        TFont& f = c.Font();
+        r.FontColor = f.GetColor();
+        r.FontName = f.GetName();
+        r.FontSize = f.GetSize();
+        r.FontStyle = f.GetStyle();
+        r.Escapement = f.GetEscapement();
+        r.PenColor = c.Pen().GetColor();
+        r.PenStyle = c.Pen().GetStyle();
+        r.PenWidth = c.Pen().GetWidth();
+        r.BrushColor = c.Brush().GetColor();
+        r.BrushStyle = c.Brush().GetStyle();
+        r.CopyMode = c.GetCopyMode();
+        stack.back()->records_.push_back(std::move(r));
+    }
+};
+
+TDrawRecorder::TDrawRecorder()
+{
+    RecorderAccess::Stack().push_back(this);
+    detail::drawLog = &RecorderAccess::Log;
+}
+
+TDrawRecorder::~TDrawRecorder()
+{
+    auto& stack = RecorderAccess::Stack();
+    stack.erase(std::remove(stack.begin(), stack.end(), this), stack.end());
+    if (stack.empty()) detail::drawLog = nullptr;
+}
+
+std::vector<TDrawRecord> TDrawRecorder::Texts() const
+{
+    std::vector<TDrawRecord> out;
+    for (const TDrawRecord& r : records_)
+        if (r.Op == doTextOut || r.Op == doTextRect) out.push_back(r);
+    return out;
+}
+
+std::vector<TDrawRecord> RecordPaint(TControl& C)
+{
+    TDrawRecorder rec;
+    (void)RenderToBitmap(C);
+    return rec.Records();
 }
 
 } // namespace vcl::test

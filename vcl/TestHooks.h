@@ -5,6 +5,7 @@
 #include "vcl/Controls.h"
 
 #include <string>
+#include <vector>
 
 namespace vcl::test {
 
@@ -46,5 +47,70 @@ void SetTimerRefusal(bool Refuse);
 // parts show.
 constexpr TColor kCheckerA = 0x00FF00FF, kCheckerB = 0x0000FF00;
 TBitmap RenderToBitmap(TControl& C);
+
+// The frame the window backend last presented for the form: the pixels it
+// copied to the form's window, as the back buffer holds them (0x00BBGGRR,
+// the window's size), so that window tests check positions and colours
+// whatever the depth of the display. False, with Frame left alone, while
+// the form has no window (headless, or not shown).
+bool PresentedFrame(const TForm& Form, TBitmap& Frame);
+// The colour of one presented pixel, clNone outside the frame or without a
+// window.
+TColor PresentedPixel(const TForm& Form, int X, int Y);
+
+// The draw recorder: while one exists, every canvas operation of every
+// canvas is logged with the canvas state it draws with, so that tests check
+// what a control draws (texts, positions, colours, escapement) without
+// depending on glyph shapes. Recorders nest; the innermost one logs.
+enum TDrawOp : uint8_t {
+    doTextOut, doTextRect, doFillRect, doFrameRect, doInvertRect, doRectangle, doLineTo, doPolyline, doPolygon,
+    doEllipse, doArc, doPie, doChord, doSetPixel, doFloodFill, doDraw, doStretchDraw, doCopyRect
+};
+struct TDrawRecord {
+    TDrawOp Op;
+    const TCanvas* Canvas = nullptr;
+    // Texts: the text and its position (the top-left of the text cell).
+    std::string Text;
+    TPoint Pos{};
+    // The rectangle or box (TextRect: its clip rectangle; Draw, StretchDraw
+    // and CopyRect: the destination).
+    TRect Rect{};
+    // Line ends (LineTo: from, to), polygon and polyline points, the two
+    // radial points of arcs, pies and chords; the point of SetPixel and
+    // FloodFill.
+    std::vector<TPoint> Points;
+    // The colour given to SetPixel or FloodFill.
+    TColor Color = clNone;
+    // The canvas state.
+    TColor FontColor = clNone, PenColor = clNone, BrushColor = clNone;
+    TBrushStyle BrushStyle = bsSolid;
+    TPenStyle PenStyle = psSolid;
+    int PenWidth = 1;
+    std::string FontName;
+    int FontSize = 0;
+    TFontStyles FontStyle;
+    int Escapement = 0; // tenths of a degree
+    TCopyMode CopyMode = cmSrcCopy;
+};
+class TDrawRecorder {
+public:
+    TDrawRecorder();
+    ~TDrawRecorder();
+    TDrawRecorder(const TDrawRecorder&) = delete;
+    TDrawRecorder& operator=(const TDrawRecorder&) = delete;
+    const std::vector<TDrawRecord>& Records() const noexcept { return records_; }
+    // The text operations only.
+    std::vector<TDrawRecord> Texts() const;
+    void Clear() { records_.clear(); }
+
+private:
+    friend struct RecorderAccess;
+    std::vector<TDrawRecord> records_;
+};
+// Paints the control as RenderToBitmap does and returns what was drawn: by
+// the control, and under it by its parents or the host form (the record's
+// Canvas tells them apart: the control's own is &C.Canvas()). Positions are
+// in the coordinates of the canvas drawn on.
+std::vector<TDrawRecord> RecordPaint(TControl& C);
 
 } // namespace vcl::test

@@ -5,6 +5,11 @@
 
 #include <cstdint>
 
+namespace vcl {
+class TBitmap;
+class TForm;
+} // namespace vcl
+
 namespace vcl::detail {
 
 class TEventHost {
@@ -19,6 +24,21 @@ public:
     virtual void Wait(int64_t Ms) = 0;
     // Whether a window is open (the loop of Application->Run ends without).
     virtual bool HasWindows() const = 0;
+    // The size of the display; false when the host does not know it.
+    virtual bool DisplaySize(int& Width, int& Height) const
+    {
+        (void)Width;
+        (void)Height;
+        return false;
+    }
+    // The pixels last copied to the form's window, as 0x00BBGGRR words of the
+    // window's size; false when the form has no window.
+    virtual bool PresentedFrame(const TForm& Form, TBitmap& Frame) const
+    {
+        (void)Form;
+        (void)Frame;
+        return false;
+    }
 };
 
 // The host in force, or nullptr (headless).

@@ -11,6 +11,7 @@
 #include "vcl/Menus.h"
 #include "vcl/Timers.h"
 #include "vcl/internal/EventHost.h"
+#include "vcl/internal/InputHooks.h"
 
 #include <SDL.h>
 
@@ -169,16 +170,23 @@ public:
     void Pump() override;
     void Present() override;
     void Wait(int64_t Ms) override;
-    bool HasWindows() const override { return !windows_.empty(); }
+    // Hint windows come and go by themselves: they keep no program open.
+    bool HasWindows() const override
+    {
+        return std::any_of(windows_.begin(), windows_.end(), [](const TWindow& w) { return !w.hint; });
+    }
+    bool DisplaySize(int& Width, int& Height) const override;
+    bool PresentedFrame(const TForm& Form, TBitmap& Frame) const override;
 
     const std::string& Error() const noexcept { return error_; }
 
     // Shows a modal form in its window and runs a nested loop until the
     // form has a modal result, is closed or hidden, or the program ends.
     TModalResult RunModal(TForm& f);
-    // Shows a popup menu as borderless boxes at the screen point, sub-menus
-    // beside their item, until an item is chosen (it is clicked after the
-    // menu closed), a click lands elsewhere or Escape is pressed.
+    // Shows the open popup menu (its tracker) as borderless boxes at the
+    // screen point, sub-menus beside their item, until the tracker closes:
+    // an item is chosen (it is clicked after the menu closed), a click lands
+    // elsewhere or Escape closes the first box.
     void RunPopup(TPopupMenu& Menu, int X, int Y);
 
 private:
@@ -192,6 +200,8 @@ private:
     bool OpenMenuBox(TMenuItem& Parent, int X, int Y);
     void CloseMenuBoxes(size_t From);
     void ShowMenuBox(TMenuBox& b);
+    // Opens, closes and redraws the boxes to match the tracker.
+    void SyncMenuBoxes();
     // Handles an event while a popup menu is open; false lets it through.
     bool RouteMenu(const SDL_Event& e);
 
@@ -201,6 +211,11 @@ private:
         SDL_Window* window;
         uint32_t id;
         std::string title;
+        bool hint;
+        // The window's position as last set or reported.
+        int x, y;
+        // The pixels last copied to the window.
+        TBitmap presented;
     };
 
     TWindow* FindWindow(uint32_t id);
@@ -227,8 +242,9 @@ private:
     TCursor cursorShape_ = crDefault;
     std::vector<TForm*> modal_;
     std::vector<TMenuBox> menus_;
-    bool menuDone_ = false;
-    TMenuItem* menuChoice_ = nullptr;
+    TMenuTracker* tracker_ = nullptr;
+    TPoint menuAt_{};
+    uint64_t trackerChanges_ = 0;
 };
 
 bool TSdlHost::Start(const TWindowBackendOptions& o)
@@ -299,13 +315,39 @@ TForm* TSdlHost::FormOf(uint32_t id)
 
 TForm* TSdlHost::InputFormOf(uint32_t id)
 {
+    TWindow* w = FindWindow(id);
+    if (w && w->hint) return nullptr;
     TForm* f = FormOf(id);
     return f && (modal_.empty() || modal_.back() == f) ? f : nullptr;
+}
+
+bool TSdlHost::DisplaySize(int& Width, int& Height) const
+{
+    SDL_DisplayMode mode;
+    if (SDL_GetDesktopDisplayMode(0, &mode) != 0 || mode.w <= 0 || mode.h <= 0) return false;
+    Width = mode.w;
+    Height = mode.h;
+    return true;
+}
+
+bool TSdlHost::PresentedFrame(const TForm& Form, TBitmap& Frame) const
+{
+    for (const TWindow& w : windows_) {
+        auto alive = w.alive.lock();
+        if (alive && *alive && w.form == &Form) {
+            Frame.Assign(&w.presented);
+            return true;
+        }
+    }
+    return false;
 }
 
 TModalResult TSdlHost::RunModal(TForm& f)
 {
     auto token = f.AliveToken();
+    // The press that opened the form is released over it, not over the
+    // window that was pressed.
+    SDL_CaptureMouse(SDL_FALSE);
     modal_.push_back(&f);
     auto open = [&] {
         return *token && f.GetModalResult() == mrNone && f.GetVisible() && !Application->GetTerminated();
@@ -329,25 +371,67 @@ TModalResult TSdlHost::RunModal(TForm& f)
 void TSdlHost::RunPopup(TPopupMenu& Menu, int X, int Y)
 {
     // One menu at a time; an item's OnClick may pop up another afterwards.
-    if (!menus_.empty()) return;
-    menuDone_ = false;
-    menuChoice_ = nullptr;
-    if (!OpenMenuBox(Menu.Items(), X, Y)) return;
+    TMenuTracker* t = ActiveMenuTracker();
+    if (!menus_.empty() || !t || &t->GetBox(0) != &Menu.Items()) return;
+    tracker_ = t;
+    menuAt_ = {X, Y};
+    SDL_CaptureMouse(SDL_FALSE);
+    SyncMenuBoxes();
+    if (menus_.empty()) {
+        tracker_ = nullptr;
+        return;
+    }
     try {
         Application->ProcessMessages();
-        while (!menuDone_ && !menus_.empty() && !Application->GetTerminated()) {
+        while (!t->GetClosed() && !Application->GetTerminated()) {
             const int64_t due = detail::NextTimerDue(), now = ClockMs();
             Wait(due < 0 ? 1000 : due - now);
             Application->ProcessMessages();
+            SyncMenuBoxes();
         }
     } catch (...) {
         CloseMenuBoxes(0);
+        tracker_ = nullptr;
         throw;
     }
     CloseMenuBoxes(0);
-    TMenuItem* chosen = menuChoice_;
-    menuChoice_ = nullptr;
-    if (chosen) chosen->Click();
+    tracker_ = nullptr;
+    // TPopupMenu::Popup clicks the chosen item.
+}
+
+void TSdlHost::SyncMenuBoxes()
+{
+    TMenuTracker* t = tracker_;
+    if (!t) return;
+    if (t->GetClosed()) {
+        CloseMenuBoxes(0);
+        return;
+    }
+    const size_t depth = static_cast<size_t>(t->GetDepth());
+    size_t keep = 0;
+    while (keep < menus_.size() && keep < depth && menus_[keep].parent == &t->GetBox(static_cast<int>(keep))) ++keep;
+    CloseMenuBoxes(keep);
+    for (size_t level = menus_.size(); level < depth; ++level) {
+        TMenuItem& parent = t->GetBox(static_cast<int>(level));
+        int x = menuAt_.X, y = menuAt_.Y;
+        if (level > 0) {
+            // Beside the row that opened it.
+            const TMenuBox& prev = menus_[level - 1];
+            const TRect row = MenuBoxItemRect(*prev.parent, t->GetHighlight(static_cast<int>(level) - 1));
+            x = prev.x + prev.w - 2;
+            y = prev.y + row.Top - 2;
+        }
+        if (!OpenMenuBox(parent, x, y)) break;
+    }
+    for (size_t level = 0; level < menus_.size(); ++level) {
+        TMenuBox& b = menus_[level];
+        const int h = t->GetHighlight(static_cast<int>(level));
+        if (b.highlight != h) {
+            b.highlight = h;
+            ShowMenuBox(b);
+        }
+    }
+    trackerChanges_ = t->GetChangeCount();
 }
 
 bool TSdlHost::OpenMenuBox(TMenuItem& Parent, int X, int Y)
@@ -387,6 +471,8 @@ void TSdlHost::ShowMenuBox(TMenuBox& b)
 
 bool TSdlHost::RouteMenu(const SDL_Event& e)
 {
+    TMenuTracker* t = tracker_;
+    if (!t) return false;
     auto boxOf = [this](uint32_t id) -> std::ptrdiff_t {
         for (size_t i = 0; i < menus_.size(); ++i)
             if (menus_[i].id == id) return static_cast<std::ptrdiff_t>(i);
@@ -397,43 +483,32 @@ bool TSdlHost::RouteMenu(const SDL_Event& e)
         const std::ptrdiff_t i = boxOf(e.motion.windowID);
         if (i < 0) return false;
         TMenuBox& b = menus_[static_cast<size_t>(i)];
-        TMenuItem* item = MenuBoxItemAt(*b.parent, e.motion.x, e.motion.y);
-        const int index = item ? b.parent->IndexOf(item) : -1;
-        if (index == b.highlight) return true;
-        b.highlight = index;
-        ShowMenuBox(b);
-        // A sub-menu opens beside its row; moving to another row closes it.
-        CloseMenuBoxes(static_cast<size_t>(i) + 1);
-        if (item && item->GetEnabled() && item->GetCount() > 0) {
-            int top = e.motion.y;
-            while (top > 0 && MenuBoxItemAt(*b.parent, e.motion.x, top - 1) == item) --top;
-            const int x = b.x + b.w - 2, y = b.y + top - 2;
-            OpenMenuBox(*item, x, y);
-        }
-        return true;
+        if (TMenuItem* item = MenuBoxItemAt(*b.parent, e.motion.x, e.motion.y))
+            t->HighlightAt(static_cast<int>(i), b.parent->IndexOf(item));
+        break;
     }
     case SDL_MOUSEBUTTONDOWN:
         // A press outside the menu closes it and goes no further.
-        if (boxOf(e.button.windowID) < 0) menuDone_ = true;
-        return true;
+        if (boxOf(e.button.windowID) < 0) t->Close();
+        break;
     case SDL_MOUSEBUTTONUP: {
         const std::ptrdiff_t i = boxOf(e.button.windowID);
         if (i < 0) return true;
-        TMenuItem* item = MenuBoxItemAt(*menus_[static_cast<size_t>(i)].parent, e.button.x, e.button.y);
-        if (item && item->GetEnabled() && !item->IsLine() && item->GetCount() == 0) {
-            menuChoice_ = item;
-            menuDone_ = true;
-        }
-        return true;
+        t->Choose(MenuBoxItemAt(*menus_[static_cast<size_t>(i)].parent, e.button.x, e.button.y));
+        break;
     }
     case SDL_KEYDOWN:
-        if (e.key.keysym.sym == SDLK_ESCAPE) menuDone_ = true;
-        return true;
-    case SDL_KEYUP:
+        if (const uint16_t vk = VirtualKey(e.key.keysym)) t->KeyDown(vk);
+        break;
     case SDL_TEXTINPUT:
-    case SDL_MOUSEWHEEL: return true;
+        for (char ch : TextInputToCp1252(e.text.text)) t->KeyPress(ch);
+        break;
+    case SDL_KEYUP:
+    case SDL_MOUSEWHEEL: break;
     default: return false;
     }
+    SyncMenuBoxes();
+    return true;
 }
 
 void TSdlHost::Pump()
@@ -540,7 +615,16 @@ void TSdlHost::RouteWindowEvent(const SDL_WindowEvent& e)
         f->SetBounds(f->GetLeft(), f->GetTop(), e.data1, e.data2);
         break;
     case SDL_WINDOWEVENT_MOVED:
+        // The form only takes note: a move paints nothing.
+        if (TWindow* w = FindWindow(e.windowID)) {
+            w->x = e.data1;
+            w->y = e.data2;
+        }
         f->SetBounds(e.data1, e.data2, f->GetWidth(), f->GetHeight());
+        break;
+    case SDL_WINDOWEVENT_LEAVE:
+        // The mouse left the window: its hint goes.
+        detail::HintMouseMove(*f, nullptr, -1, -1);
         break;
     case SDL_WINDOWEVENT_EXPOSED:
         // The desktop lost the window's pixels: show them all again.
@@ -560,20 +644,22 @@ void TSdlHost::Present()
     // Windows of forms that died or were hidden close.
     for (size_t i = 0; i < windows_.size();) {
         auto alive = windows_[i].alive.lock();
-        if (!alive || !*alive || !windows_[i].form->GetVisible()) {
+        if (!alive || !*alive || !windows_[i].form->GetVisible() || !windows_[i].form->GetShown()) {
             SDL_DestroyWindow(windows_[i].window);
             windows_.erase(windows_.begin() + static_cast<std::ptrdiff_t>(i));
         } else {
             ++i;
         }
     }
-    // Visible forms without a window get one.
+    // Forms shown without a window get one.
     for (TForm* f : TForm::Forms()) {
-        if (!f->GetVisible() || f->GetWidth() <= 0 || f->GetHeight() <= 0) continue;
+        if (!f->GetVisible() || !f->GetShown() || f->GetWidth() <= 0 || f->GetHeight() <= 0) continue;
         if (std::any_of(windows_.begin(), windows_.end(), [f](const TWindow& w) { return w.form == f; })) continue;
         // The form's pixels must be up to date before they are shown.
         f->PaintPending();
+        const bool hint = dynamic_cast<THintWindow*>(f) != nullptr;
         uint32_t flags = SDL_WINDOW_SHOWN;
+        if (hint) flags |= SDL_WINDOW_TOOLTIP | SDL_WINDOW_ALWAYS_ON_TOP | SDL_WINDOW_SKIP_TASKBAR;
         if (f->GetBorderStyle() == bsNone) flags |= SDL_WINDOW_BORDERLESS;
         if (f->GetBorderStyle() == bsSizeable || f->GetBorderStyle() == bsSizeToolWin) flags |= SDL_WINDOW_RESIZABLE;
         const std::string title = Cp1252ToUtf8(f->GetCaption());
@@ -585,7 +671,7 @@ void TSdlHost::Present()
             f->SetVisible(false);
             continue;
         }
-        windows_.push_back({f, f->AliveToken(), sw, SDL_GetWindowID(sw), title});
+        windows_.push_back({f, f->AliveToken(), sw, SDL_GetWindowID(sw), title, hint, f->GetLeft(), f->GetTop(), {}});
         f->TakeDrawnAreas();
         Upload(windows_.back(), {f->GetClientRect()});
     }
@@ -595,6 +681,12 @@ void TSdlHost::Present()
         if (title != w.title) {
             SDL_SetWindowTitle(w.window, title.c_str());
             w.title = title;
+        }
+        if (f->GetLeft() != w.x || f->GetTop() != w.y) {
+            // Moved by the program: the window follows, nothing repaints.
+            SDL_SetWindowPosition(w.window, f->GetLeft(), f->GetTop());
+            w.x = f->GetLeft();
+            w.y = f->GetTop();
         }
         int ww = 0, wh = 0;
         SDL_GetWindowSize(w.window, &ww, &wh);
@@ -621,9 +713,13 @@ void TSdlHost::Upload(TWindow& w, const std::vector<TRect>& areas)
                                                            SDL_PIXELFORMAT_XBGR8888);
     if (!view) return;
     std::vector<SDL_Rect> rects;
+    if (w.presented.GetWidth() != dst->w || w.presented.GetHeight() != dst->h) w.presented.SetSize(dst->w, dst->h);
     for (const TRect& a : areas) {
         const TRect r = IntersectRect(a, {0, 0, std::min(src.Width, dst->w), std::min(src.Height, dst->h)});
         if (r.IsEmpty()) continue;
+        // What the window now shows, kept in the back buffer's own format.
+        for (int y = r.Top; y < r.Bottom; ++y)
+            std::copy(src.Row(y) + r.Left, src.Row(y) + r.Right, w.presented.ScanLine(y) + r.Left);
         SDL_Rect sr{r.Left, r.Top, r.Width(), r.Height()};
         SDL_Rect dr = sr;
         SDL_BlitSurface(view, &sr, dst, &dr);

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "vcl/Clipboard.h"
@@ -16,6 +17,7 @@
 #include "vcl/Dialogs.h"
 #include "vcl/Forms.h"
 #include "vcl/Menus.h"
+#include "vcl/TestHooks.h"
 #include "vcl/Timers.h"
 #include "vcl/WindowBackend.h"
 
@@ -71,6 +73,7 @@ protected:
         probe->SetColor(0x00102030);
         probe->SetParent(form);
         probe->SetFocus();
+        form->Show();
         Application->ProcessMessages();
         window = FindWindow();
     }
@@ -376,6 +379,285 @@ TEST_F(WindowBackend, PopupMenuOpensBoxesAndClicksTheChosenItemAfterClosing)
     ASSERT_TRUE(outside.SetTimer(1, 10));
     menu.Popup(40, 30);
     EXPECT_EQ(clicks.size(), 1u);
+    EXPECT_TRUE(log.empty());
+}
+
+// The window of a form by its title, or nullptr.
+SDL_Window* WindowTitled(const std::string& title)
+{
+    for (uint32_t id = 1; id < 1000; ++id)
+        if (SDL_Window* w = SDL_GetWindowFromID(id); w && SDL_GetWindowTitle(w) == title) return w;
+    return nullptr;
+}
+
+TEST_F(WindowBackend, PresentedFrameIsWhatWasCopiedToTheWindow)
+{
+    ASSERT_NE(window, nullptr);
+    TBitmap frame;
+    ASSERT_TRUE(test::PresentedFrame(*form, frame));
+    EXPECT_EQ(frame.GetWidth(), 200);
+    EXPECT_EQ(frame.GetHeight(), 100);
+    // Probes: the form's colour, the control, the frame's edges; the same
+    // as the window's own pixels.
+    for (auto [x, y, colour] : std::vector<std::tuple<int, int, TColor>>{
+             {5, 5, 0x00336699}, {20, 10, 0x00102030}, {79, 49, 0x00102030}, {80, 50, 0x00336699}, {199, 99, 0x00336699}}) {
+        EXPECT_EQ(test::PresentedPixel(*form, x, y), colour) << x << "," << y;
+        EXPECT_EQ(WindowPixel(x, y), static_cast<uint32_t>(colour)) << x << "," << y;
+    }
+    EXPECT_EQ(test::PresentedPixel(*form, 200, 0), clNone);
+    EXPECT_EQ(test::PresentedPixel(*form, -1, 0), clNone);
+    // Drawn but not yet presented: the frame still holds the old pixels.
+    probe->SetColor(0x0000FF00);
+    Application->ProcessMessages();
+    EXPECT_EQ(test::PresentedPixel(*form, 30, 20), 0x0000FF00);
+    probe->Canvas().Brush().SetColor(0x000000FF);
+    probe->Canvas().FillRect({0, 0, 1, 1});
+    EXPECT_EQ(test::PresentedPixel(*form, 20, 10), 0x0000FF00);
+    Application->ProcessMessages();
+    EXPECT_EQ(test::PresentedPixel(*form, 20, 10), 0x000000FF);
+}
+
+TEST_F(WindowBackend, FormsGetAWindowWhenShownAndLoseItWhenHidden)
+{
+    ASSERT_NE(window, nullptr);
+    TForm second(nullptr);
+    second.SetCaption("Second");
+    second.SetBounds(10, 10, 50, 40);
+    Application->ProcessMessages();
+    // Created, not shown: no window, no frame, but it paints headless.
+    EXPECT_EQ(WindowTitled("Second"), nullptr);
+    TBitmap frame;
+    EXPECT_FALSE(test::PresentedFrame(second, frame));
+    EXPECT_TRUE(second.GetVisible());
+    EXPECT_FALSE(second.GetShown());
+    second.Show();
+    Application->ProcessMessages();
+    EXPECT_NE(WindowTitled("Second"), nullptr);
+    EXPECT_TRUE(test::PresentedFrame(second, frame));
+    EXPECT_EQ(frame.GetWidth(), 50);
+    second.Hide();
+    Application->ProcessMessages();
+    EXPECT_EQ(WindowTitled("Second"), nullptr);
+    EXPECT_FALSE(test::PresentedFrame(second, frame));
+    // Visible set again shows it again.
+    second.SetVisible(true);
+    Application->ProcessMessages();
+    EXPECT_NE(WindowTitled("Second"), nullptr);
+}
+
+TEST_F(WindowBackend, MovingAWindowRepaintsNothing)
+{
+    ASSERT_NE(window, nullptr);
+    const int formPaints = form->GetPaintCount(), probePaints = probe->GetPaintCount();
+    SDL_Event e{};
+    e.type = SDL_WINDOWEVENT;
+    e.window.event = SDL_WINDOWEVENT_MOVED;
+    e.window.windowID = Id();
+    e.window.data1 = 70;
+    e.window.data2 = 80;
+    Push(e);
+    Application->ProcessMessages();
+    EXPECT_EQ(form->GetLeft(), 70);
+    EXPECT_EQ(form->GetTop(), 80);
+    EXPECT_TRUE(form->DirtyRects().empty());
+    EXPECT_EQ(form->GetPaintCount(), formPaints);
+    EXPECT_EQ(probe->GetPaintCount(), probePaints);
+    // Moved by the program, the window follows, and nothing repaints either.
+    form->SetBounds(90, 95, 200, 100);
+    EXPECT_TRUE(form->DirtyRects().empty());
+    Application->ProcessMessages();
+    int x = 0, y = 0;
+    SDL_GetWindowPosition(window, &x, &y);
+    EXPECT_EQ(x, 90);
+    EXPECT_EQ(y, 95);
+    EXPECT_EQ(form->GetPaintCount(), formPaints);
+    // A new size does repaint.
+    form->SetBounds(90, 95, 210, 100);
+    Application->ProcessMessages();
+    EXPECT_GT(form->GetPaintCount(), formPaints);
+}
+
+TEST_F(WindowBackend, ScreenIsTheDisplaysSizeWhileWindowsShow)
+{
+    SDL_DisplayMode mode;
+    ASSERT_EQ(SDL_GetDesktopDisplayMode(0, &mode), 0);
+    EXPECT_EQ(Screen->GetWidth(), mode.w);
+    EXPECT_EQ(Screen->GetHeight(), mode.h);
+    StopWindowBackend();
+    EXPECT_EQ(Screen->GetWidth(), TScreen::kHeadlessWidth);
+    EXPECT_EQ(Screen->GetHeight(), TScreen::kHeadlessHeight);
+}
+
+TEST_F(WindowBackend, APressThatOpensAModalFormReleasesTheCapture)
+{
+    ASSERT_NE(window, nullptr);
+    auto* opener = new TCustomControl(form);
+    opener->SetBounds(100, 10, 60, 40);
+    opener->SetParent(form);
+    TForm dialog(nullptr);
+    dialog.SetCaption("Modal");
+    dialog.SetBounds(0, 0, 80, 60);
+    dialog.Hide();
+    std::vector<std::string> events;
+    opener->OnMouseDown = [&](TObject*, TMouseButton, TShiftState, int, int) {
+        events.push_back("down");
+        TMessageWindow closer([&](TMessage& m) {
+            if (m.Msg == WM_TIMER) dialog.SetModalResult(mrOk);
+        });
+        closer.SetTimer(1, 10);
+        events.push_back("modal " + std::to_string(dialog.ShowModal()));
+    };
+    opener->OnMouseUp = [&](TObject*, TMouseButton, TShiftState, int, int) { events.push_back("up"); };
+    opener->OnClick = [&](TObject*) { events.push_back("click"); };
+    opener->OnMouseMove = [&](TObject*, TShiftState s, int, int) {
+        events.push_back(s.Contains(ssLeft) ? "drag" : "move");
+    };
+    Button(SDL_MOUSEBUTTONDOWN, 110, 20);
+    Application->ProcessMessages();
+    EXPECT_EQ(events, (std::vector<std::string>{"down", "modal 1"}));
+    // The release (it happened over the modal window) and later moves do
+    // not reach the opener as a held button.
+    Button(SDL_MOUSEBUTTONUP, 110, 20);
+    SDL_Event e{};
+    e.type = SDL_MOUSEMOTION;
+    e.motion.windowID = Id();
+    e.motion.x = 112;
+    e.motion.y = 21;
+    Push(e);
+    Application->ProcessMessages();
+    EXPECT_EQ(events, (std::vector<std::string>{"down", "modal 1", "move"}));
+    // The next click is an ordinary one (away from the first press, so that
+    // it does not make a double click with it).
+    opener->OnMouseDown = [&](TObject*, TMouseButton, TShiftState, int, int) { events.push_back("down"); };
+    events.clear();
+    Button(SDL_MOUSEBUTTONDOWN, 140, 40);
+    Button(SDL_MOUSEBUTTONUP, 140, 40);
+    Application->ProcessMessages();
+    EXPECT_EQ(events, (std::vector<std::string>{"down", "click", "up"}));
+}
+
+TEST_F(WindowBackend, HintShowsInASmallWindowOfItsOwn)
+{
+    ASSERT_NE(window, nullptr);
+    probe->SetHint("Probe hint");
+    probe->SetShowHint(true);
+    Application->SetHintPause(20);
+    const int formPaints = form->GetPaintCount(), probePaints = probe->GetPaintCount();
+    TBitmap before;
+    ASSERT_TRUE(test::PresentedFrame(*form, before));
+    SDL_Event e{};
+    e.type = SDL_MOUSEMOTION;
+    e.motion.windowID = Id();
+    e.motion.x = 30;
+    e.motion.y = 20;
+    Push(e);
+    THintWindow* hint = nullptr;
+    for (int i = 0; i < 200 && !hint; ++i) {
+        Application->RunFor(10);
+        hint = Application->GetActiveHint();
+    }
+    ASSERT_NE(hint, nullptr);
+    Application->ProcessMessages();
+    TBitmap frame;
+    ASSERT_TRUE(test::PresentedFrame(*hint, frame));
+    EXPECT_EQ(frame.GetWidth(), hint->GetWidth());
+    EXPECT_LT(frame.GetWidth(), 200);
+    EXPECT_EQ(test::PresentedPixel(*hint, 0, 0), ColorToRGB(clBlack));
+    EXPECT_EQ(test::PresentedPixel(*hint, 1, 1), ColorToRGB(clInfoBk));
+    SDL_Window* hw = WindowTitled("Probe hint");
+    ASSERT_NE(hw, nullptr);
+    int x = 0, y = 0;
+    SDL_GetWindowPosition(hw, &x, &y);
+    EXPECT_EQ(x, hint->GetLeft());
+    EXPECT_EQ(y, hint->GetTop());
+    EXPECT_NE(SDL_GetWindowFlags(hw) & SDL_WINDOW_BORDERLESS, 0u);
+    // The form under it painted nothing and presents what it did before.
+    EXPECT_EQ(form->GetPaintCount(), formPaints);
+    EXPECT_EQ(probe->GetPaintCount(), probePaints);
+    TBitmap after;
+    ASSERT_TRUE(test::PresentedFrame(*form, after));
+    for (int py = 0; py < 100; py += 7)
+        for (int px = 0; px < 200; px += 7) ASSERT_EQ(after.ScanLine(py)[px], before.ScanLine(py)[px]);
+    // A key hides it and its window closes.
+    Key(SDL_KEYDOWN, SDLK_a);
+    Application->ProcessMessages();
+    EXPECT_EQ(Application->GetActiveHint(), nullptr);
+    EXPECT_FALSE(test::PresentedFrame(*hint, frame));
+    EXPECT_EQ(form->GetPaintCount(), formPaints);
+    Application->SetHintPause(500);
+}
+
+TEST_F(WindowBackend, PopupMenuTakesTheKeyboard)
+{
+    ASSERT_NE(window, nullptr);
+    TPopupMenu menu(nullptr);
+    std::vector<std::string> clicks;
+    auto add = [&](TMenuItem& parent, const char* caption) {
+        auto* it = new TMenuItem(&menu);
+        it->SetCaption(caption);
+        it->OnClick = [&clicks, caption](TObject*) { clicks.push_back(caption); };
+        parent.Add(it);
+        return it;
+    };
+    add(menu.Items(), "&Open");
+    TMenuItem* more = add(menu.Items(), "&More");
+    add(*more, "&First");
+    add(*more, "&Second");
+    add(menu.Items(), "&Close");
+    auto boxes = [] {
+        int n = 0;
+        for (uint32_t i = 1; i < 1000; ++i)
+            if (SDL_Window* w = SDL_GetWindowFromID(i); w && std::string(SDL_GetWindowTitle(w)).empty()) ++n;
+        return n;
+    };
+    struct Case {
+        std::vector<SDL_Keycode> keys;
+        const char* text; // typed after the keys
+        std::vector<int> boxCounts; // boxes open after each key
+        std::string clicked;
+    };
+    const std::vector<Case> cases = {
+        {{SDLK_DOWN, SDLK_DOWN, SDLK_RIGHT, SDLK_DOWN, SDLK_RETURN}, nullptr, {1, 1, 2, 2, 0}, "&Second"},
+        {{SDLK_DOWN, SDLK_DOWN, SDLK_RIGHT, SDLK_LEFT, SDLK_DOWN, SDLK_RETURN}, nullptr, {1, 1, 2, 1, 1, 0}, "&Close"},
+        {{SDLK_DOWN, SDLK_ESCAPE}, nullptr, {1, 0}, ""},
+        {{}, "m", {}, ""},
+        {{}, "c", {}, "&Close"},
+    };
+    for (const Case& c : cases) {
+        clicks.clear();
+        std::vector<int> counts;
+        size_t step = 0;
+        int ticks = 0;
+        bool typed = false;
+        TMessageWindow driver([&](TMessage& m) {
+            if (m.Msg != WM_TIMER) return;
+            if (++ticks > 300) { // a stuck menu ends the test
+                Key(SDL_KEYDOWN, SDLK_ESCAPE);
+                Key(SDL_KEYDOWN, SDLK_ESCAPE);
+                return;
+            }
+            if (step > 0 && counts.size() < step) counts.push_back(boxes());
+            if (step < c.keys.size()) {
+                Key(SDL_KEYDOWN, c.keys[step++]);
+            } else if (c.text && !typed) {
+                typed = true;
+                Text(c.text);
+            } else if (c.text && typed && boxes() > 0) {
+                // An accelerator that opened a sub-menu: close it all.
+                Key(SDL_KEYDOWN, SDLK_ESCAPE);
+                Key(SDL_KEYDOWN, SDLK_ESCAPE);
+            }
+        });
+        ASSERT_TRUE(driver.SetTimer(1, 10));
+        menu.Popup(40, 30);
+        if (!c.keys.empty()) {
+            while (counts.size() < c.keys.size()) counts.push_back(boxes());
+            EXPECT_EQ(counts, c.boxCounts);
+        }
+        EXPECT_EQ(clicks, c.clicked.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.clicked});
+        EXPECT_EQ(boxes(), 0);
+    }
+    // None of the keys reached the form's control.
     EXPECT_TRUE(log.empty());
 }
 
