@@ -35,7 +35,23 @@ endfunction()
 
 # pyx_add_gtests(PACKAGE LIBS...): one test program per .cpp of the folder,
 # named <package>_<file>, so that each can be built and run on its own.
+# The test programs share one precompiled header (the test framework and the
+# standard library), which would otherwise be parsed again for every program.
+function(pyx_test_pch)
+  if(TARGET pyx_test_pch)
+    return()
+  endif()
+  add_executable(pyx_test_pch ${PROJECT_SOURCE_DIR}/tests/test_pch.cpp)
+  target_link_libraries(pyx_test_pch PRIVATE GTest::gtest GTest::gmock pyx_options)
+  target_compile_features(pyx_test_pch PRIVATE cxx_std_20)
+  target_precompile_headers(pyx_test_pch PRIVATE
+    <gtest/gtest.h> <gmock/gmock.h>
+    <algorithm> <array> <chrono> <cmath> <cstdint> <cstdio> <cstring> <filesystem>
+    <fstream> <functional> <limits> <map> <memory> <set> <sstream> <string> <vector>)
+endfunction()
+
 function(pyx_add_gtests PACKAGE)
+  pyx_test_pch()
   file(GLOB _src CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   foreach(src ${_src})
     get_filename_component(stem ${src} NAME_WE)
@@ -43,6 +59,7 @@ function(pyx_add_gtests PACKAGE)
     add_executable(${name} ${src})
     target_link_libraries(${name} PRIVATE ${ARGN} GTest::gtest GTest::gtest_main GTest::gmock pyx_options)
     target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
+    target_precompile_headers(${name} REUSE_FROM pyx_test_pch)
     gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
       PROPERTIES ENVIRONMENT "PYX_TEST_DATA=${PROJECT_SOURCE_DIR}/tests/data")
   endforeach()
