@@ -134,15 +134,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             const int32_t W = map->GetClientWidth(), H = map->GetClientHeight();
             map->ConstructInternalMapImg();
             std::vector<uint32_t> seen;
-            for (int32_t y = 0; y < H; ++y)
-                seen.insert(seen.end(), map->GetViewImage().ScanLine(y), map->GetViewImage().ScanLine(y) + W);
+            // Compared as the screen shows them, in 15-bit colours.
+            auto shown = [&](int32_t y) {
+                std::vector<uint32_t> row(map->GetViewImage().ScanLine(y), map->GetViewImage().ScanLine(y) + W);
+                for (uint32_t& p : row) p = vcl::Quantise15(p);
+                return row;
+            };
+            for (int32_t y = 0; y < H; ++y) {
+                const std::vector<uint32_t> row = shown(y);
+                seen.insert(seen.end(), row.begin(), row.end());
+            }
             const bool aa = map->GetAntiAlias();
             map->SetAntiAlias(!aa);
             map->SetAntiAlias(aa);
             map->ConstructInternalMapImg();
             for (int32_t y = 0; y < H; ++y)
                 if (!std::equal(seen.begin() + ptrdiff_t(y) * W, seen.begin() + ptrdiff_t(y + 1) * W,
-                                map->GetViewImage().ScanLine(y)))
+                                shown(y).begin()))
                     std::abort();
             break;
         }

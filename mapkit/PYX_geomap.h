@@ -667,6 +667,9 @@ public:
     // Painting.
     // Composes the view image (the map, graticule, marks, landmarks, frame).
     void ConstructInternalMapImg();
+    // The composed picture in full colour: the screen and the clipboard get
+    // it in 15-bit colours (vcl::Quantise15 of every pixel), which saves a
+    // pass over the picture on every paint.
     const vcl::TBitmap& GetViewImage() const noexcept { return view_; }
     // How many pixels the last composition drew: the control's area, less
     // when a pan only moved the picture and drew what came into view, 0 when

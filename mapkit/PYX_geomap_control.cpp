@@ -517,8 +517,7 @@ void TGeoMap::CopyToClipboard()
     ConstructInternalMapImg();
     TBitmap bmp(W, H, vcl::pf24bit);
     TCanvas& C = bmp.Canvas();
-    C.SetCopyMode(vcl::cmSrcCopy);
-    C.CopyRect({2, 2, W - 2, H - 2}, view_.Surface(), {2, 2, W - 2, H - 2});
+    if (W > 4 && H > 4) CopyQuantised15(bmp.Surface(), view_.Surface(), {2, 2, W - 2, H - 2});
     C.Pen().SetColor(vcl::clBlack);
     C.Pen().SetStyle(vcl::psSolid);
     C.MoveTo(1, 1);

@@ -19,7 +19,7 @@
 #include <cmath>
 #include <cstring>
 #if defined(__SSE2__)
-#include <emmintrin.h>
+#include <immintrin.h>
 #endif
 
 #include "vcl/System.h"
@@ -93,26 +93,64 @@ struct TViewXf {
     }
 };
 
-// 5 bits per channel, repeated downwards (as vcl::Quantise15), four pixels
-// at a time.
-void Quantise15(const vcl::TSurface& S, const TRect& R)
+#if defined(__x86_64__) && defined(__GNUC__)
+// The quantising copy below, eight pixels at a time where the processor has
+// AVX2; returns how many pixels of the row it did.
+__attribute__((target("avx2"))) int32_t CopyQuantisedAvx2(uint32_t* dst, const uint32_t* src, int32_t n)
 {
+    const __m256i high = _mm256_set1_epi32(0xF8F8F8), low = _mm256_set1_epi32(0x070707);
+    int32_t x = 0;
+    for (; x + 8 <= n; x += 8) {
+        const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + x));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + x),
+                            _mm256_or_si256(_mm256_and_si256(v, high), _mm256_and_si256(_mm256_srli_epi32(v, 5), low)));
+    }
+    return x;
+}
+
+bool HaveAvx2()
+{
+    static const bool have = [] {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("avx2") != 0;
+    }();
+    return have;
+}
+#endif
+
+} // namespace
+
+// Copies R of the view to the same place of D in 5 bits per channel, each
+// repeated downwards (as vcl::Quantise15). The view is composed in full
+// colour and takes its 15-bit colours on the way out, so that no pass of its
+// own is spent on them.
+void CopyQuantised15(const vcl::TSurface& D, const vcl::TSurface& S, const TRect& R)
+{
+#if defined(__x86_64__) && defined(__GNUC__)
+    const bool avx2 = HaveAvx2();
+#endif
 #if defined(__SSE2__)
     const __m128i high = _mm_set1_epi32(0xF8F8F8), low = _mm_set1_epi32(0x070707);
 #endif
     for (int32_t y = R.Top; y < R.Bottom; ++y) {
-        uint32_t* row = S.Row(y);
+        const uint32_t* src = S.Row(y);
+        uint32_t* dst = D.Row(y);
         int32_t x = R.Left;
+#if defined(__x86_64__) && defined(__GNUC__)
+        if (avx2) x += CopyQuantisedAvx2(dst + x, src + x, R.Right - x);
+#endif
 #if defined(__SSE2__)
         for (; x + 4 <= R.Right; x += 4) {
-            __m128i* p = reinterpret_cast<__m128i*>(row + x);
-            const __m128i v = _mm_loadu_si128(p);
-            _mm_storeu_si128(p, _mm_or_si128(_mm_and_si128(v, high), _mm_and_si128(_mm_srli_epi32(v, 5), low)));
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + x));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + x),
+                             _mm_or_si128(_mm_and_si128(v, high), _mm_and_si128(_mm_srli_epi32(v, 5), low)));
         }
 #endif
-        for (; x < R.Right; ++x) row[x] = (row[x] & 0xF8F8F8u) | ((row[x] >> 5) & 0x070707u);
+        for (; x < R.Right; ++x) dst[x] = (src[x] & 0xF8F8F8u) | ((src[x] >> 5) & 0x070707u);
     }
 }
+
+namespace {
 
 // How far a landmark's symbol reaches from its centre, in pixels (a bound).
 int64_t SymbolReach(const TLandMark& l) noexcept
@@ -156,11 +194,32 @@ TSymbolSprite MakeSprite(const TSymbolKey& k, int32_t Reach)
             s.Colors.insert(s.Colors.end(), ra + x0, ra + x);
         }
     }
+    if (!s.Runs.empty()) {
+        s.Left = s.Top = INT32_MAX;
+        s.Right = s.Bottom = INT32_MIN;
+        for (const TSymbolSprite::Run& r : s.Runs) {
+            s.Left = std::min(s.Left, r.Dx);
+            s.Right = std::max(s.Right, r.Dx + r.Len);
+            s.Top = std::min(s.Top, r.Dy);
+            s.Bottom = std::max(s.Bottom, r.Dy + 1);
+        }
+    }
     return s;
 }
 
 void BlitSprite(const vcl::TSurface& S, const TRect& Clip, int32_t X, int32_t Y, const TSymbolSprite& Sprite)
 {
+    if (int64_t(X) + Sprite.Left >= Clip.Left && int64_t(X) + Sprite.Right <= Clip.Right &&
+        int64_t(Y) + Sprite.Top >= Clip.Top && int64_t(Y) + Sprite.Bottom <= Clip.Bottom) {
+        // Wholly inside, as nearly every symbol is: short runs copied in place.
+        const uint32_t* colors = Sprite.Colors.data();
+        for (const TSymbolSprite::Run& r : Sprite.Runs) {
+            uint32_t* d = S.Row(Y + r.Dy) + (X + r.Dx);
+            const uint32_t* c = colors + r.Start;
+            for (int32_t k = 0; k < r.Len; ++k) d[k] = c[k];
+        }
+        return;
+    }
     for (const TSymbolSprite::Run& r : Sprite.Runs) {
         const int64_t y = int64_t(Y) + r.Dy;
         if (y < Clip.Top || y >= Clip.Bottom) continue;
@@ -347,8 +406,9 @@ void TGeoMap::Paint()
     ConstructInternalMapImg();
     const int32_t W = GetClientWidth(), H = GetClientHeight();
     TCanvas& C = Canvas();
-    C.SetCopyMode(vcl::cmSrcCopy);
-    C.CopyRect({0, 0, W, H}, view_.Surface(), {0, 0, W, H});
+    const TRect r = vcl::IntersectRect(
+        C.GetClipRect(), {0, 0, std::min(W, view_.GetWidth()), std::min(H, view_.GetHeight())});
+    if (!r.IsEmpty()) CopyQuantised15(C.GetSurface(), view_.Surface(), r);
 }
 
 void TGeoMap::ConstructInternalMapImg()
@@ -361,7 +421,6 @@ void TGeoMap::ConstructInternalMapImg()
     const TRect all{0, 0, W, H};
     lastComposed_ = int64_t(W) * H;
     RenderInto(view_, W, H, m_, panX_, panY_, true, all);
-    Quantise15(view_.Surface(), all);
     TRenderCache& rc = *render_;
     rc.ViewValid = true;
     rc.W = W;
@@ -441,7 +500,6 @@ bool TGeoMap::ScrollView(int32_t W, int32_t H)
     for (const TRect& r : parts) {
         if (r.IsEmpty()) continue;
         RenderInto(view_, W, H, m_, panX_, panY_, true, r);
-        Quantise15(S, r);
         lastComposed_ += int64_t(r.Width()) * r.Height();
     }
     return true;

@@ -22,6 +22,8 @@ struct TSymbolSprite {
     };
     std::vector<Run> Runs;
     std::vector<uint32_t> Colors;
+    // The box of every run around the centre (half-open).
+    int32_t Left = 0, Top = 0, Right = 0, Bottom = 0;
 };
 
 struct TSymbolKey {
@@ -102,5 +104,9 @@ struct TGeoMap::TRenderCache {
         NearValid = false;
     }
 };
+
+// Copies R of the view image to the same place of D in the view's 15-bit
+// colours (the view is composed in full colour).
+void CopyQuantised15(const vcl::TSurface& D, const vcl::TSurface& S, const vcl::TRect& R);
 
 } // namespace PYX_geomap

@@ -80,12 +80,14 @@ struct Scene {
     }
 };
 
-// The first pixel where the views differ, or "" when they are the same.
+// The first pixel where the views differ as the screen shows them (in
+// 15-bit colours), or "" when they are the same.
 std::string Difference(const TGeoMap& a, const TGeoMap& b)
 {
     for (int32_t y = 0; y < kH; ++y)
         for (int32_t x = 0; x < kW; ++x) {
-            const uint32_t p = a.GetViewImage().ScanLine(y)[x], q = b.GetViewImage().ScanLine(y)[x];
+            const uint32_t p = vcl::Quantise15(a.GetViewImage().ScanLine(y)[x]),
+                           q = vcl::Quantise15(b.GetViewImage().ScanLine(y)[x]);
             if (p != q) return "at (" + std::to_string(x) + ", " + std::to_string(y) + "): " + std::to_string(p) +
                                " instead of " + std::to_string(q);
         }
