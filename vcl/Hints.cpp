@@ -147,7 +147,12 @@ private:
         if (!c || text.empty() || !c->Showing() || !Application->GetShowHint()) return;
         // The window lives as long as the program: hints come and go often.
         if (!window_) window_ = new THintWindow(nullptr);
-        window_->ActivateHint({cursor_.X, cursor_.Y + kHintBelowCursor}, text);
+        // Below the mouse, or above it where the screen ends: never under
+        // the pointer, which would leave the control for the hint.
+        int y = cursor_.Y + kHintBelowCursor;
+        const int h = window_->CalcHintRect(text).Height();
+        if (y + h > Screen->GetHeight()) y = cursor_.Y - h - 2;
+        window_->ActivateHint({cursor_.X, y}, text);
         if (Application->GetHintHidePause() > 0)
             timer_.SetTimer(kHideTimer, static_cast<uint32_t>(Application->GetHintHidePause()));
     }

@@ -188,13 +188,16 @@ TEST_F(Hints, ShowHintFollowsTheParentsAndTheTextTheNearestOne)
 
 TEST_F(Hints, TheHintKeepsOnTheScreen)
 {
+    // Near the bottom-right corner: moved left, and placed above the mouse
+    // (not under the pointer).
     form->SetBounds(Screen->GetWidth() - 50, Screen->GetHeight() - 45, 400, 300);
     test::MouseMove(*a, 20, 20);
     test::Advance(500);
     THintWindow* h = Application->GetActiveHint();
     ASSERT_NE(h, nullptr);
+    const int mouseY = Screen->GetHeight() - 45 + 10 + 20;
     EXPECT_EQ(h->GetLeft() + h->GetWidth(), Screen->GetWidth());
-    EXPECT_EQ(h->GetTop() + h->GetHeight(), Screen->GetHeight());
+    EXPECT_EQ(h->GetTop() + h->GetHeight(), mouseY - 2);
 }
 
 TEST_F(Hints, AControlDestroyedBeforeThePauseShowsNothing)
