@@ -732,7 +732,19 @@ void TSdlHost::Upload(TWindow& w, const std::vector<TRect>& areas)
 void TSdlHost::Wait(int64_t Ms)
 {
     if (Ms <= 0) return;
-    SDL_WaitEventTimeout(nullptr, static_cast<int>(std::min<int64_t>(Ms, 1 << 30)));
+    // Polls rather than SDL_WaitEventTimeout: while that waits, SDL wakes
+    // itself by sending an event to a window over a second connection to the
+    // display, which races with closing that window (a dialog or a hint
+    // that has just gone) and ends the program with an X error. A look every
+    // few milliseconds costs next to nothing.
+    const int64_t until = ClockMs() + std::min<int64_t>(Ms, 1 << 30);
+    for (;;) {
+        SDL_PumpEvents();
+        if (SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT)) return;
+        const int64_t left = until - ClockMs();
+        if (left <= 0) return;
+        SDL_Delay(static_cast<uint32_t>(std::min<int64_t>(left, 4)));
+    }
 }
 
 void TSdlHost::UpdateCursor(TForm& f, int x, int y)
