@@ -97,7 +97,14 @@ protected:
     {
         TCustomControl::KeyDown(Key, Shift);
         const int n = static_cast<int>(Colors.size());
-        int i = Chosen < 0 ? 0 : Chosen;
+        const bool arrow = Key == VK_LEFT || Key == VK_RIGHT || Key == VK_UP || Key == VK_DOWN;
+        if (arrow && Chosen < 0 && n > 0) {
+            // The first arrow chooses the first field.
+            Key = 0;
+            Choose(0, true);
+            return;
+        }
+        int i = Chosen;
         switch (Key) {
         case VK_LEFT: i = i % kSwatchCols == 0 ? i : i - 1; break;
         case VK_RIGHT: i = i % kSwatchCols == kSwatchCols - 1 || i + 1 >= n ? i : i + 1; break;
@@ -322,7 +329,7 @@ void TColorDialogForm::Keys(uint16_t& Key)
 bool TColorDialog::RunForm()
 {
     TColorDialogForm form(*this);
-    if (form.ShowModal() != mrOk) return false;
+    if (detail::RunDialogForm(form) != mrOk) return false;
     color_ = form.Current();
     customColors_ = form.Custom();
     return true;
@@ -347,7 +354,7 @@ TModalResult QuestionDlg(const std::string& Caption, const std::string& Text)
         Key = 0;
         form.SetModalResult(r);
     };
-    const TModalResult r = form.ShowModal();
+    const TModalResult r = detail::RunDialogForm(form);
     return r == mrYes || r == mrNo ? r : mrCancel;
 }
 

@@ -210,6 +210,9 @@ TFileDialogForm::TFileDialogForm(TFileDialog& Dialog, bool Save) : TForm(nullptr
     if (start.empty() || !fs::is_directory(start, ec)) start = fs::current_path(ec);
     nameEdit_->SetText(Utf8ToCp1252(name.filename().string()));
     Navigate(start);
+    // The offered name's file is the list's current row.
+    const auto offered = std::find(files_.begin(), files_.end(), name.filename().string());
+    if (offered != files_.end() && !name.filename().empty()) fileList_->SetRow(static_cast<int32_t>(offered - files_.begin()));
     SetActiveControl(nameEdit_);
     nameEdit_->SelectAll();
 }
@@ -376,7 +379,7 @@ void TFileDialogForm::FieldKeys(TObject*, uint16_t& Key, TShiftState)
 
 bool TFileDialogForm::Run(std::string& Chosen)
 {
-    if (ShowModal() != mrOk || chosen_.empty()) return false;
+    if (detail::RunDialogForm(*this) != mrOk || chosen_.empty()) return false;
     Chosen = chosen_;
     return true;
 }

@@ -376,6 +376,26 @@ TEST_F(ColorDialogFixture, BasicColoursByMouseAndKeysAndEscapeCancels)
     EXPECT_EQ(log, (std::vector<std::string>{"192,192,192", "0,0,255", "255,0,255", "255,0,128"}));
 }
 
+TEST_F(ColorDialogFixture, FirstArrowChoosesTheFirstField)
+{
+    TColorDialog dlg(nullptr);
+    dlg.SetColor(0x00123456); // no basic colour
+    std::vector<std::string> log;
+    test::SetModalHandler([&](TForm& f) {
+        ColorFields c{f};
+        auto& basic = Find<TWinControl>(f, "BasicColors");
+        log.push_back(c.Rgb());
+        Press(basic, VK_RIGHT);
+        log.push_back(c.Rgb());
+        Press(basic, VK_LEFT); // stays at the row's start
+        log.push_back(c.Rgb());
+        Press(basic, VK_RETURN);
+        return mrNone;
+    });
+    EXPECT_TRUE(dlg.Execute());
+    EXPECT_EQ(log, (std::vector<std::string>{"86,52,18", "255,128,128", "255,128,128"}));
+}
+
 TEST_F(ColorDialogFixture, CustomColoursAreKeptWhenConfirmed)
 {
     TColorDialog dlg(nullptr);

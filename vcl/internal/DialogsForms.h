@@ -8,6 +8,7 @@
 #include "vcl/Controls.h"
 #include "vcl/Forms.h"
 #include "vcl/StdCtrls.h"
+#include "vcl/WindowBackend.h"
 
 namespace vcl::detail {
 
@@ -47,6 +48,16 @@ inline void SetUpDialogForm(TForm& Form, const std::string& Caption, int Width, 
     Form.SetBorderStyle(bsDialog);
     Form.SetCaption(Caption);
     Form.SetBounds((Screen->GetWidth() - Width) / 2, (Screen->GetHeight() - Height) / 2, Width, Height);
+}
+
+// Shows the dialog's form modally. In the window mode its window is closed
+// before this returns: the caller's work after the dialog (writing the file
+// chosen) does not keep the dialog on the screen.
+inline TModalResult RunDialogForm(TForm& Form)
+{
+    const TModalResult r = Form.ShowModal();
+    if (WindowBackendActive()) Application->ProcessMessages();
+    return r;
 }
 
 } // namespace vcl::detail
