@@ -454,6 +454,16 @@ void TControl::Invalidate()
     if (!r.IsEmpty()) f->AddDirty(r);
 }
 
+void TControl::InvalidateRect(const TRect& R)
+{
+    ++invalidateCount_;
+    TForm* f = GetParentForm();
+    if (!f || f->painting_ == this || !Showing()) return;
+    const TRect fr = FormRect();
+    const TRect r = IntersectRect(Offset(R, fr.Left, fr.Top), VisibleFormRect());
+    if (!r.IsEmpty()) f->AddDirty(r);
+}
+
 void TControl::Update()
 {
     if (TForm* f = GetParentForm()) f->PaintPending();

@@ -193,6 +193,9 @@ public:
 
     // Marks the control's area dirty; painting happens later.
     virtual void Invalidate();
+    // Marks only a part of the control (client coordinates) dirty, for a
+    // change that touches a small area (a caret blink).
+    void InvalidateRect(const TRect& R);
     // Paints the dirty areas of the control's form now.
     void Update();
     // Invalidate, then paint at once.
