@@ -64,7 +64,6 @@ struct TGridRect {
     friend bool operator==(const TGridRect&, const TGridRect&) = default;
 };
 
-enum TScrollStyle : uint8_t { ssNone, ssHorizontal, ssVertical, ssBoth };
 enum TEditStyle : uint8_t { esSimple, esEllipsis, esPickList };
 
 class TCustomGrid;

@@ -2,7 +2,9 @@
 #include "vcl/StdCtrls.h"
 
 #include "vcl/Clipboard.h"
+#include "vcl/Cp1252.h"
 #include "vcl/Fonts.h"
+#include "vcl/Timers.h"
 #include "vcl/internal/ClassicLook.h"
 
 #include <algorithm>
@@ -19,24 +21,82 @@ std::string TStringItems::Get(int Index) const
     return items_[static_cast<size_t>(Index)];
 }
 
+namespace {
+// Orders two strings without regard to case, by the cp1252 case table.
+bool LessNoCase(const std::string& a, const std::string& b)
+{
+    const size_t n = std::min(a.size(), b.size());
+    for (size_t i = 0; i < n; ++i) {
+        const unsigned char x = AnsiLower(static_cast<unsigned char>(a[i]));
+        const unsigned char y = AnsiLower(static_cast<unsigned char>(b[i]));
+        if (x != y) return x < y;
+    }
+    return a.size() < b.size();
+}
+} // namespace
+
+int TStringItems::SortedPlace(const std::string& S) const
+{
+    // After the items that equal it.
+    return static_cast<int>(std::upper_bound(items_.begin(), items_.end(), S, LessNoCase) - items_.begin());
+}
+
+void TStringItems::SetSorted(bool v)
+{
+    if (v == sorted_) return;
+    sorted_ = v;
+    if (!sorted_) return;
+    std::vector<int> order(items_.size());
+    for (size_t i = 0; i < order.size(); ++i) order[i] = static_cast<int>(i);
+    std::stable_sort(order.begin(), order.end(), [this](int a, int b) {
+        return LessNoCase(items_[static_cast<size_t>(a)], items_[static_cast<size_t>(b)]);
+    });
+    std::vector<int> newOf(order.size());
+    std::vector<std::string> sorted(order.size());
+    for (size_t i = 0; i < order.size(); ++i) {
+        newOf[static_cast<size_t>(order[i])] = static_cast<int>(i);
+        sorted[i] = std::move(items_[static_cast<size_t>(order[i])]);
+    }
+    items_ = std::move(sorted);
+    if (OnRemap)
+        OnRemap([&newOf](int k) { return k >= 0 && k < static_cast<int>(newOf.size()) ? newOf[static_cast<size_t>(k)] : -1; });
+    Changed();
+}
+
 void TStringItems::Set(int Index, const std::string& S)
 {
     if (Index < 0 || Index >= GetCount()) return;
-    items_[static_cast<size_t>(Index)] = S;
+    if (!sorted_) {
+        items_[static_cast<size_t>(Index)] = S;
+        Changed();
+        return;
+    }
+    // The item moves to its place.
+    items_.erase(items_.begin() + Index);
+    const int to = SortedPlace(S);
+    items_.insert(items_.begin() + to, S);
+    if (OnRemap)
+        OnRemap([Index, to](int k) {
+            if (k == Index) return to;
+            const int rest = k > Index ? k - 1 : k; // without the moved item
+            return rest >= to ? rest + 1 : rest;
+        });
     Changed();
 }
 
 int TStringItems::Add(const std::string& S)
 {
-    items_.push_back(S);
-    Changed();
-    return GetCount() - 1;
+    const int at = sorted_ ? SortedPlace(S) : GetCount();
+    Insert(at, S);
+    return at;
 }
 
 void TStringItems::Insert(int Index, const std::string& S)
 {
+    if (sorted_) Index = SortedPlace(S);
     if (Index < 0 || Index > GetCount()) return;
     items_.insert(items_.begin() + Index, S);
+    if (OnRemap) OnRemap([Index](int k) { return k >= Index ? k + 1 : k; });
     Changed();
 }
 
@@ -44,6 +104,7 @@ void TStringItems::Delete(int Index)
 {
     if (Index < 0 || Index >= GetCount()) return;
     items_.erase(items_.begin() + Index);
+    if (OnRemap) OnRemap([Index](int k) { return k == Index ? -1 : k > Index ? k - 1 : k; });
     Changed();
 }
 
@@ -99,6 +160,7 @@ std::vector<std::string> SplitLines(const std::string& Text, bool KeepLast)
 void TStringItems::SetText(const std::string& Text)
 {
     items_ = SplitLines(Text, false);
+    if (sorted_) std::stable_sort(items_.begin(), items_.end(), LessNoCase);
     Changed();
 }
 
@@ -159,6 +221,41 @@ bool TEditState::ReplaceSelection(const std::string& S, int MaxLength)
     return true;
 }
 
+TCaretBlink::TCaretBlink(std::function<void()> Toggled) : toggled_(std::move(Toggled)) {}
+
+TCaretBlink::~TCaretBlink() = default;
+
+void TCaretBlink::Start()
+{
+    visible_ = true;
+    running_ = true;
+    if (!window_)
+        window_ = std::make_unique<TMessageWindow>([this](TMessage& m) {
+            if (m.Msg != WM_TIMER || !running_) return;
+            visible_ = !visible_;
+            if (toggled_) toggled_();
+        });
+    // Without a timer the caret simply stays on.
+    window_->SetTimer(1, kIntervalMs);
+}
+
+void TCaretBlink::Stop()
+{
+    running_ = false;
+    visible_ = true;
+    if (window_) window_->KillTimer(1);
+}
+
+void TCaretBlink::Reset()
+{
+    if (!running_) return;
+    const bool was = visible_;
+    visible_ = true;
+    // Restarting the timer puts the next blink a full interval away.
+    window_->SetTimer(1, kIntervalMs);
+    if (!was && toggled_) toggled_();
+}
+
 } // namespace detail
 
 // ---------------------------------------------------------------------------
@@ -168,13 +265,27 @@ namespace {
 constexpr uint16_t kVkInsert = 45;
 } // namespace
 
-TCustomEdit::TCustomEdit(TComponent* AOwner) : TWinControl(AOwner)
+TCustomEdit::TCustomEdit(TComponent* AOwner)
+    : TWinControl(AOwner), caret_([this] { InvalidateRect(CaretRect()); })
 {
     SetColor(clWindow);
     SetTabStop(true);
     SetCursor(crIBeam);
     SetBounds(0, 0, 121, 21);
     AdjustHeight();
+}
+
+TCustomEdit::~TCustomEdit() = default;
+
+bool TCustomEdit::CaretShown() const { return caret_.Visible() && Focused(); }
+
+TRect TCustomEdit::CaretRect()
+{
+    const TRect area = TextArea();
+    const int th = TextHeight(Font());
+    const int ty = area.Top + (area.Height() - th) / 2;
+    const int cx = CharPosToX(ed_.Caret);
+    return IntersectRect({cx, ty, cx + 1, ty + th}, area);
 }
 
 void TCustomEdit::SetText(const std::string& Value)
@@ -372,10 +483,7 @@ void TCustomEdit::Paint()
         look::Fill(c, {x1, ty, x2, ty + th}, clHighlight);
         look::Text(c, x1, ty, shown.substr(static_cast<size_t>(s), static_cast<size_t>(e - s)), clHighlightText);
     }
-    if (focused) {
-        const int cx = CharPosToX(ed_.Caret);
-        look::Fill(c, {cx, ty, cx + 1, ty + th}, clWindowText);
-    }
+    if (focused && caret_.Visible()) look::Fill(c, CaretRect(), clWindowText);
 }
 
 bool TCustomEdit::DeleteBack()
@@ -526,20 +634,51 @@ void TCustomEdit::DblClick()
     TWinControl::DblClick();
 }
 
+void TCustomEdit::Invalidate()
+{
+    // Whatever repaints the field (a caret move, an edit) shows the caret
+    // again for a full interval.
+    caret_.Reset();
+    TWinControl::Invalidate();
+}
+
 void TCustomEdit::DoEnter()
 {
+    caret_.Start();
     if (autoSelect_ && !dynamic_cast<TMemo*>(this)) SelectAll();
     TWinControl::DoEnter();
 }
 
 void TCustomEdit::DoExit()
 {
+    caret_.Stop();
     mouseSelecting_ = false;
     TWinControl::DoExit();
 }
 
 // ---------------------------------------------------------------------------
 // TMemo
+
+namespace {
+constexpr int kBar = 16;
+constexpr int kWheelRows = 3;
+
+int LineEnd(const std::string& t, int start)
+{
+    int e = start;
+    while (e < static_cast<int>(t.size()) && t[static_cast<size_t>(e)] != '\r' && t[static_cast<size_t>(e)] != '\n') ++e;
+    return e;
+}
+
+// Offset of the start of the line after a line ending at End.
+int NextLineStart(const std::string& t, int End)
+{
+    if (End >= static_cast<int>(t.size())) return static_cast<int>(t.size()) + 1;
+    if (t[static_cast<size_t>(End)] == '\r' && End + 1 < static_cast<int>(t.size()) && t[static_cast<size_t>(End + 1)] == '\n')
+        return End + 2;
+    return End + 1;
+}
+} // namespace
 
 TMemo::TMemo(TComponent* AOwner) : TCustomEdit(AOwner)
 {
@@ -561,6 +700,18 @@ TMemo::TMemo(TComponent* AOwner) : TCustomEdit(AOwner)
         }
         syncing_ = false;
     };
+    const auto makeBar = [this](TScrollBarKind kind) {
+        auto* bar = new TScrollBar(this);
+        bar->SetKind(kind);
+        bar->SetTabStop(false);
+        bar->SetVisible(false);
+        bar->SetParent(this);
+        bar->OnScroll = [this](TObject* s, TScrollCode c, int& p) { BarScrolled(s, c, p); };
+        return bar;
+    };
+    vBar_ = makeBar(sbVertical);
+    hBar_ = makeBar(sbHorizontal);
+    PlaceBars();
 }
 
 TMemo::~TMemo() { lines_.OnChanged = nullptr; }
@@ -577,23 +728,215 @@ void TMemo::SyncLines()
 void TMemo::Change()
 {
     SyncLines();
+    ClampScroll();
+    UpdateBars();
     TCustomEdit::Change();
+}
+
+void TMemo::SetWordWrap(bool v)
+{
+    if (v == wordWrap_) return;
+    wordWrap_ = v;
+    rowsStale_ = true;
+    if (wordWrap_) scroll_ = 0;
+    PlaceBars();
+    ScrollToCaret();
+    Invalidate();
+}
+
+void TMemo::SetScrollBars(TScrollStyle v)
+{
+    if (v == scrollBars_) return;
+    scrollBars_ = v;
+    PlaceBars();
+    ScrollToCaret();
+    Invalidate();
+}
+
+void TMemo::Resize()
+{
+    PlaceBars();
+    ClampScroll();
+    UpdateBars();
+    TCustomEdit::Resize();
+}
+
+void TMemo::FontChanged()
+{
+    TCustomEdit::FontChanged();
+    rowsStale_ = true;
+    ClampScroll();
+    UpdateBars();
+}
+
+TRect TMemo::TextArea() const
+{
+    TRect r = TCustomEdit::TextArea();
+    if (vBar_ && vBar_->GetVisible()) r.Right = std::max(r.Left, r.Right - kBar);
+    if (hBar_ && hBar_->GetVisible()) r.Bottom = std::max(r.Top, r.Bottom - kBar);
+    return r;
+}
+
+void TMemo::PlaceBars()
+{
+    if (!vBar_ || !hBar_) return;
+    const bool v = scrollBars_ == ssVertical || scrollBars_ == ssBoth;
+    const bool h = (scrollBars_ == ssHorizontal || scrollBars_ == ssBoth) && !wordWrap_;
+    const int f = FrameWidth(), w = GetWidth(), ht = GetHeight();
+    vBar_->SetBounds(w - f - kBar, f, kBar, std::max(0, ht - 2 * f - (h ? kBar : 0)));
+    hBar_->SetBounds(f, ht - f - kBar, std::max(0, w - 2 * f - (v ? kBar : 0)), kBar);
+    if (vBar_->GetVisible() != v || hBar_->GetVisible() != h) rowsStale_ = true;
+    vBar_->SetVisible(v);
+    hBar_->SetVisible(h);
 }
 
 int TMemo::LineHeight() { return std::max(TextHeight(Font()), 1); }
 
-int TMemo::LineStart(int Line) const
+void TMemo::EnsureRows()
 {
-    int start = 0, line = 0;
+    const TRect area = TextArea();
+    const int width = wordWrap_ ? area.Width() : -1;
+    if (!rowsStale_ && width == rowsWidth_ && rowsText_ == ed_.Text) return;
+    rows_.clear();
+    widest_ = 0;
     const std::string& t = ed_.Text;
-    for (size_t i = 0; i < t.size() && line < Line; ++i) {
-        if (t[i] == '\r' || t[i] == '\n') {
-            if (t[i] == '\r' && i + 1 < t.size() && t[i + 1] == '\n') ++i;
-            ++line;
-            start = static_cast<int>(i + 1);
+    // Characters are measured once each; widths add up without kerning.
+    int charWidth[256];
+    for (int i = 0; i < 256; ++i) charWidth[i] = -1;
+    const auto cw = [&](size_t i) {
+        const auto ch = static_cast<unsigned char>(t[i]);
+        if (charWidth[ch] < 0) charWidth[ch] = TextWidth(Font(), std::string_view(t).substr(i, 1));
+        return charWidth[ch];
+    };
+    const int len = static_cast<int>(t.size());
+    int start = 0;
+    for (;;) {
+        const int end = LineEnd(t, start);
+        int pos = start;
+        for (;;) {
+            // The longest run from pos that fits: break after the last blank
+            // of it, or inside the word when no blank leaves a part that
+            // fits.
+            int w = 0, fit = pos, lastBreak = -1, i = pos;
+            if (width >= 0) {
+                for (; i < end; ++i) {
+                    const char ch = t[static_cast<size_t>(i)];
+                    // Blanks at the end of a row may stick out.
+                    if (ch == ' ') {
+                        w += cw(static_cast<size_t>(i));
+                        lastBreak = i + 1;
+                        fit = i + 1;
+                        continue;
+                    }
+                    if (w + cw(static_cast<size_t>(i)) > width && i > pos) break;
+                    w += cw(static_cast<size_t>(i));
+                    fit = i + 1;
+                }
+            }
+            if (width < 0 || i >= end) {
+                int rw = 0;
+                for (int k = pos; k < end; ++k) rw += cw(static_cast<size_t>(k));
+                widest_ = std::max(widest_, rw);
+                rows_.push_back({pos, end, false});
+                break;
+            }
+            const int brk = lastBreak > pos ? lastBreak : std::max(fit, pos + 1);
+            rows_.push_back({pos, brk, true});
+            pos = brk;
         }
+        if (end >= len) break;
+        start = NextLineStart(t, end);
     }
-    return line == Line ? start : static_cast<int>(t.size());
+    rowsText_ = t;
+    rowsWidth_ = width;
+    rowsStale_ = false;
+}
+
+int TMemo::GetRowCount()
+{
+    EnsureRows();
+    return static_cast<int>(rows_.size());
+}
+
+int TMemo::GetVisibleRows() { return std::max(TextArea().Height() / LineHeight(), 1); }
+
+int TMemo::RowOf(int Offset)
+{
+    EnsureRows();
+    // The last row starting at or before the offset: a caret where a line
+    // wraps belongs to the lower row.
+    const auto it = std::upper_bound(rows_.begin(), rows_.end(), Offset,
+                                     [](int off, const TRow& r) { return off < r.Start; });
+    return it == rows_.begin() ? 0 : static_cast<int>(it - rows_.begin()) - 1;
+}
+
+int TMemo::RowStart(int Row)
+{
+    EnsureRows();
+    if (Row < 0 || Row >= static_cast<int>(rows_.size())) return 0;
+    return rows_[static_cast<size_t>(Row)].Start;
+}
+
+int TMemo::RowEnd(int Row)
+{
+    EnsureRows();
+    if (Row < 0 || Row >= static_cast<int>(rows_.size())) return 0;
+    return rows_[static_cast<size_t>(Row)].End;
+}
+
+void TMemo::SetTopRow(int v)
+{
+    const int old = topRow_;
+    topRow_ = v;
+    ClampScroll();
+    if (topRow_ == old) return;
+    UpdateBars();
+    Invalidate();
+}
+
+void TMemo::SetScrollX(int v)
+{
+    const int old = scroll_;
+    scroll_ = v;
+    ClampScroll();
+    if (scroll_ == old) return;
+    UpdateBars();
+    Invalidate();
+}
+
+void TMemo::ClampScroll()
+{
+    EnsureRows();
+    const int maxTop = std::max(0, static_cast<int>(rows_.size()) - GetVisibleRows());
+    topRow_ = std::clamp(topRow_, 0, maxTop);
+    const int maxX = wordWrap_ ? 0 : std::max(0, widest_ + 1 - TextArea().Width());
+    scroll_ = std::clamp(scroll_, 0, maxX);
+}
+
+void TMemo::UpdateBars()
+{
+    if (!vBar_ || !hBar_ || updatingBars_) return;
+    updatingBars_ = true;
+    EnsureRows();
+    const int visible = GetVisibleRows();
+    vBar_->SetPageSize(0);
+    vBar_->SetParams(topRow_, 0, std::max(0, static_cast<int>(rows_.size()) - 1));
+    vBar_->SetPageSize(visible);
+    vBar_->SetLargeChange(std::max(1, visible - 1));
+    const int width = std::max(1, TextArea().Width());
+    hBar_->SetPageSize(0);
+    hBar_->SetParams(scroll_, 0, std::max(0, widest_));
+    hBar_->SetPageSize(width);
+    hBar_->SetSmallChange(std::max(1, TextHeight(Font()) / 2));
+    hBar_->SetLargeChange(std::max(1, width - width / 8));
+    updatingBars_ = false;
+}
+
+void TMemo::BarScrolled(TObject* Sender, TScrollCode Code, int& Pos)
+{
+    if (Code == scEndScroll) return;
+    if (Sender == vBar_) SetTopRow(Pos);
+    else SetScrollX(Pos);
 }
 
 TPoint TMemo::CaretPosOf(int Offset) const
@@ -612,106 +955,144 @@ TPoint TMemo::CaretPosOf(int Offset) const
     return {Offset - start, line};
 }
 
-namespace {
-int LineEnd(const std::string& t, int start)
+int TMemo::XInRow(int Row, int Offset)
 {
-    int e = start;
-    while (e < static_cast<int>(t.size()) && t[static_cast<size_t>(e)] != '\r' && t[static_cast<size_t>(e)] != '\n') ++e;
-    return e;
+    EnsureRows();
+    const TRow& r = rows_[static_cast<size_t>(std::clamp(Row, 0, static_cast<int>(rows_.size()) - 1))];
+    Offset = std::clamp(Offset, r.Start, r.End);
+    return TextWidth(Font(), std::string_view(ed_.Text).substr(static_cast<size_t>(r.Start),
+                                                               static_cast<size_t>(Offset - r.Start)));
 }
-} // namespace
+
+int TMemo::OffsetInRow(int Row, int X)
+{
+    EnsureRows();
+    const TRow& r = rows_[static_cast<size_t>(std::clamp(Row, 0, static_cast<int>(rows_.size()) - 1))];
+    // A wrapped row ends before its last character: the offset after it is
+    // the next row's start.
+    const int last = r.Wrapped && r.End > r.Start ? r.End - 1 : r.End;
+    const std::string_view text(ed_.Text);
+    int prev = 0;
+    for (int i = r.Start; i < last; ++i) {
+        const int w = prev + TextWidth(Font(), text.substr(static_cast<size_t>(i), 1));
+        if (X < (prev + w + 1) / 2) return i;
+        prev = w;
+    }
+    return last;
+}
 
 int TMemo::OffsetAt(int X, int Y)
 {
+    EnsureRows();
     const TRect area = TextArea();
-    const int lineCount = static_cast<int>(SplitLines(ed_.Text, true).size());
-    const int line = std::clamp(topLine_ + (Y - area.Top) / LineHeight(), 0, std::max(lineCount - 1, 0));
-    const int start = LineStart(line);
-    const int end = LineEnd(ed_.Text, start);
-    const std::string_view text(ed_.Text);
-    const int x = X - area.Left;
-    int prev = 0;
-    for (int i = start; i < end; ++i) {
-        const int w = prev + TextWidth(Font(), text.substr(static_cast<size_t>(i), 1));
-        if (x < (prev + w + 1) / 2) return i;
-        prev = w;
-    }
-    return end;
+    const int dy = Y - area.Top;
+    const int rel = dy >= 0 ? dy / LineHeight() : -((-dy + LineHeight() - 1) / LineHeight());
+    const int row = std::clamp(topRow_ + rel, 0, static_cast<int>(rows_.size()) - 1);
+    return OffsetInRow(row, X - area.Left + scroll_);
 }
 
 void TMemo::ScrollToCaret()
 {
-    const int visible = std::max(TextArea().Height() / LineHeight(), 1);
-    const int line = CaretPosOf(ed_.Caret).Y;
-    if (line < topLine_) topLine_ = line;
-    else if (line >= topLine_ + visible) topLine_ = line - visible + 1;
+    EnsureRows();
+    const int visible = GetVisibleRows();
+    const int row = RowOf(ed_.Caret);
+    if (row < topRow_) topRow_ = row;
+    else if (row >= topRow_ + visible) topRow_ = row - visible + 1;
+    if (!wordWrap_) {
+        const int width = TextArea().Width();
+        const int cx = XInRow(row, ed_.Caret);
+        if (cx < scroll_) scroll_ = std::max(0, cx - width / 4);
+        else if (cx - scroll_ > width - 1) scroll_ = cx - width + 1 + width / 4;
+    }
+    ClampScroll();
+    UpdateBars();
+}
+
+TRect TMemo::CaretRect()
+{
+    EnsureRows();
+    const TRect area = TextArea();
+    const int row = RowOf(ed_.Caret);
+    if (row < topRow_) return {};
+    const int lh = LineHeight();
+    const int x = area.Left - scroll_ + XInRow(row, ed_.Caret);
+    const int y = area.Top + (row - topRow_) * lh;
+    return IntersectRect({x, y, x + 1, y + lh}, area);
 }
 
 void TMemo::Paint()
 {
     TCanvas& c = Canvas();
     if (GetBorderStyle() == bsSingle) look::SunkenField(c, GetClientRect());
+    EnsureRows();
     const TRect area = TextArea();
+    // The square between two scroll bars.
+    if (vBar_->GetVisible() && hBar_->GetVisible())
+        look::Fill(c, {vBar_->GetLeft(), hBar_->GetTop(), vBar_->GetLeft() + kBar, hBar_->GetTop() + kBar}, clBtnFace);
     look::ClipScope clip(c, area);
+    const TRect paintRect = c.GetClipRect();
     const int lh = LineHeight();
-    const std::vector<std::string> lines = SplitLines(ed_.Text, true);
     const TColor textColor = IsEnabledInChain() ? Font().GetColor() : clGrayText;
     const bool focused = Focused();
     const int selS = ed_.SelStart(), selE = selS + ed_.SelLength();
     const bool showSel = selE > selS && (focused || !GetHideSelection());
-    for (int i = topLine_; i < static_cast<int>(lines.size()); ++i) {
-        const int y = area.Top + (i - topLine_) * lh;
-        if (y >= area.Bottom) break;
-        const std::string& line = lines[static_cast<size_t>(i)];
-        look::Text(c, area.Left, y, line, textColor);
-        if (showSel) {
-            const int start = LineStart(i), end = start + static_cast<int>(line.size());
-            const int s = std::max(selS, start), e = std::min(selE, end);
-            if (s < e || (selS <= end && selE > end)) {
-                const int x1 = area.Left + TextWidth(Font(), std::string_view(line).substr(0, static_cast<size_t>(std::max(s - start, 0))));
-                const int x2 = area.Left + TextWidth(Font(), std::string_view(line).substr(0, static_cast<size_t>(std::max(e - start, 0))));
-                // A selected line break shows as a small block after the text.
-                const int xe = (selE > end && i + 1 < static_cast<int>(lines.size())) ? x2 + 4 : x2;
-                look::Fill(c, {x1, y, xe, y + lh}, clHighlight);
-                if (s < e)
-                    look::Text(c, x1, y, line.substr(static_cast<size_t>(s - start), static_cast<size_t>(e - s)),
-                               clHighlightText);
-            }
+    const std::string& t = ed_.Text;
+    const int x0 = area.Left - scroll_;
+    for (int i = topRow_; i < static_cast<int>(rows_.size()); ++i) {
+        const int y = area.Top + (i - topRow_) * lh;
+        if (y >= area.Bottom || y >= paintRect.Bottom) break;
+        if (y + lh <= paintRect.Top) continue;
+        const TRow& r = rows_[static_cast<size_t>(i)];
+        const std::string row = t.substr(static_cast<size_t>(r.Start), static_cast<size_t>(r.End - r.Start));
+        look::Text(c, x0, y, row, textColor);
+        if (!showSel) continue;
+        const int s = std::max(selS, r.Start), e = std::min(selE, r.End);
+        // A selected line break shows as a small block after the text.
+        const bool breakSelected = !r.Wrapped && selS <= r.End && selE > r.End;
+        if (s < e || breakSelected) {
+            const int x1 = x0 + XInRow(i, std::max(s, r.Start));
+            const int x2 = x0 + XInRow(i, std::max(e, r.Start));
+            look::Fill(c, {x1, y, breakSelected ? x2 + 4 : x2, y + lh}, clHighlight);
+            if (s < e)
+                look::Text(c, x1, y, t.substr(static_cast<size_t>(s), static_cast<size_t>(e - s)), clHighlightText);
         }
     }
-    if (focused) {
-        const TPoint p = CaretPosOf(ed_.Caret);
-        if (p.Y >= topLine_) {
-            const std::string& line = lines[static_cast<size_t>(p.Y)];
-            const int x = area.Left + TextWidth(Font(), std::string_view(line).substr(0, static_cast<size_t>(p.X)));
-            const int y = area.Top + (p.Y - topLine_) * lh;
-            look::Fill(c, {x, y, x + 1, y + lh}, clWindowText);
-        }
-    }
+    if (CaretShown()) look::Fill(c, CaretRect(), clWindowText);
 }
 
 bool TMemo::EditKey(uint16_t Key, TShiftState Shift)
 {
     const bool extend = Shift.Contains(ssShift);
-    const TPoint p = CaretPosOf(ed_.Caret);
-    switch (Key) {
-    case VK_HOME: ed_.MoveCaret(LineStart(p.Y), extend); break;
-    case VK_END: ed_.MoveCaret(LineEnd(ed_.Text, LineStart(p.Y)), extend); break;
-    case VK_UP:
-    case VK_DOWN: {
-        const int target = Key == VK_UP ? p.Y - 1 : p.Y + 1;
-        const int count = static_cast<int>(SplitLines(ed_.Text, true).size());
+    const bool ctrl = Shift.Contains(ssCtrl);
+    EnsureRows();
+    const int row = RowOf(ed_.Caret);
+    const int count = static_cast<int>(rows_.size());
+    const auto toRow = [&](int target) {
+        const int x = XInRow(row, ed_.Caret);
         if (target < 0) ed_.MoveCaret(0, extend);
         else if (target >= count) ed_.MoveCaret(static_cast<int>(ed_.Text.size()), extend);
-        else {
-            // Keep the pixel column.
-            const int start = LineStart(p.Y);
-            const int x = TextArea().Left +
-                          TextWidth(Font(), std::string_view(ed_.Text).substr(static_cast<size_t>(start),
-                                                                               static_cast<size_t>(ed_.Caret - start)));
-            const int y = TextArea().Top + (target - topLine_) * LineHeight();
-            ed_.MoveCaret(OffsetAt(x, y), extend);
-        }
+        else ed_.MoveCaret(OffsetInRow(target, x), extend);
+    };
+    switch (Key) {
+    case VK_HOME:
+        ed_.MoveCaret(ctrl ? 0 : rows_[static_cast<size_t>(row)].Start, extend);
+        break;
+    case VK_END: {
+        const TRow& r = rows_[static_cast<size_t>(row)];
+        ed_.MoveCaret(ctrl ? static_cast<int>(ed_.Text.size()) : (r.Wrapped && r.End > r.Start ? r.End - 1 : r.End),
+                      extend);
+        break;
+    }
+    case VK_UP:
+    case VK_DOWN: toRow(Key == VK_UP ? row - 1 : row + 1); break;
+    case VK_PRIOR:
+    case VK_NEXT: {
+        // The view moves by a page and the caret with it.
+        const int page = GetVisibleRows();
+        const int delta = Key == VK_PRIOR ? -page : page;
+        topRow_ += delta;
+        ClampScroll();
+        toRow(std::clamp(row + delta, 0, count - 1));
         break;
     }
     default: return TCustomEdit::EditKey(Key, Shift);
@@ -750,13 +1131,23 @@ void TMemo::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y)
 void TMemo::MouseMove(TShiftState Shift, int X, int Y)
 {
     if (Shift.Contains(ssLeft) && Focused()) {
+        // Dragging past the text area scrolls the view.
         const int pos = OffsetAt(X, Y);
         if (pos != ed_.Caret) {
             ed_.MoveCaret(pos, true);
+            ScrollToCaret();
             Invalidate();
         }
     }
     TWinControl::MouseMove(Shift, X, Y);
+}
+
+bool TMemo::DoMouseWheel(TShiftState Shift, int WheelDelta, TPoint MousePos)
+{
+    if (TCustomEdit::DoMouseWheel(Shift, WheelDelta, MousePos)) return true;
+    if (WheelDelta == 0) return false;
+    SetTopRow(topRow_ - WheelDelta * kWheelRows / WHEEL_DELTA);
+    return true;
 }
 
 // ---------------------------------------------------------------------------

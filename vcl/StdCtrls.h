@@ -18,10 +18,13 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 namespace vcl {
+
+class TMessageWindow;
 
 // A list of strings as the list controls hold it (combo items, memo lines).
 // Positions count from 0 here, as item indices do (-1 means none); reads
@@ -49,11 +52,26 @@ public:
     void SetText(const std::string& Text);
     const std::vector<std::string>& Strings() const noexcept { return items_; }
 
+    // Sorted keeps the items in order without regard to case (the cp1252
+    // case table; equal items keep the order they came in): switching it on
+    // sorts them, Add and Insert put an item at its place (Insert ignores
+    // the index then), Set moves it there.
+    bool GetSorted() const noexcept { return sorted_; }
+    void SetSorted(bool v);
+
     // Called after every change (the owning control's hook).
     std::function<void()> OnChanged;
+    // Called before OnChanged when items moved, were inserted or deleted
+    // one by one or were sorted: Map turns an index from before the change
+    // into the index after it (-1 for the deleted item), so that an owner
+    // keeps its selection on the same item. (Clear and SetText do not call
+    // it.)
+    std::function<void(const std::function<int(int)>& Map)> OnRemap;
 
 private:
     void Changed();
+    int SortedPlace(const std::string& S) const;
+    bool sorted_ = false;
     std::vector<std::string> items_;
 };
 
@@ -77,6 +95,37 @@ struct TEditState {
     // whether the text changed.
     bool ReplaceSelection(const std::string& S, int MaxLength);
 };
+
+// The blinking caret of the text fields. It runs while its field has the
+// focus: a timer on the clock in force turns it off and on every
+// kIntervalMs, and every caret move or edit shows it again for a full
+// interval. Toggled is called on every blink; the field repaints only the
+// caret's rectangle there.
+class TCaretBlink {
+public:
+    static constexpr uint32_t kIntervalMs = 500;
+    explicit TCaretBlink(std::function<void()> Toggled);
+    ~TCaretBlink();
+    TCaretBlink(const TCaretBlink&) = delete;
+    TCaretBlink& operator=(const TCaretBlink&) = delete;
+    // The field got the focus: the caret shows and the timer starts.
+    void Start();
+    // The field lost the focus: the timer stops.
+    void Stop();
+    // The caret moved or the text changed: it shows again for a full
+    // interval (nothing else happens while stopped).
+    void Reset();
+    // Whether the caret is in its visible phase (a field draws it only
+    // while focused as well).
+    bool Visible() const noexcept { return visible_; }
+    bool Running() const noexcept { return running_; }
+
+private:
+    std::function<void()> toggled_;
+    std::unique_ptr<TMessageWindow> window_;
+    bool visible_ = true;
+    bool running_ = false;
+};
 } // namespace detail
 
 // ---------------------------------------------------------------------------
@@ -85,6 +134,7 @@ struct TEditState {
 class TCustomEdit : public TWinControl {
 public:
     explicit TCustomEdit(TComponent* AOwner);
+    ~TCustomEdit() override;
 
     const std::string& GetText() const noexcept { return ed_.Text; }
     // Stores the text, puts the caret at its start and calls Change, also
@@ -138,6 +188,14 @@ public:
     int CharPosToX(int Pos);
     int XToCharPos(int X);
 
+    // The caret's rectangle (client coordinates), empty when it is out of
+    // view; and whether it is drawn now (focused and in the visible phase
+    // of its blink).
+    virtual TRect CaretRect();
+    bool CaretShown() const;
+    // Also shows the caret again for a full interval.
+    void Invalidate() override;
+
     TNotifyEvent OnChange;
 
 protected:
@@ -156,7 +214,7 @@ protected:
 
     // The frame width (2 with bsSingle) and the text area inside it.
     int FrameWidth() const noexcept { return borderStyle_ == bsSingle ? 2 : 0; }
-    TRect TextArea() const;
+    virtual TRect TextArea() const;
     // The text as shown (password characters).
     std::string DisplayText() const;
     // A user edit: the text changed through typing or the clipboard.
@@ -174,6 +232,7 @@ protected:
 
     detail::TEditState ed_;
     int scroll_ = 0; // pixels scrolled to the left
+    detail::TCaretBlink caret_;
 
 private:
     bool readOnly_ = false;
@@ -193,9 +252,104 @@ public:
 };
 
 // ---------------------------------------------------------------------------
+// Scroll bar.
+
+enum TScrollBarKind : uint8_t { sbHorizontal, sbVertical };
+enum TScrollCode : uint8_t {
+    scLineUp, scLineDown, scPageUp, scPageDown, scPosition, scTrack, scTop, scBottom, scEndScroll
+};
+using TScrollEvent = std::function<void(TObject* Sender, TScrollCode ScrollCode, int& ScrollPos)>;
+
+// Arrow buttons of 16 pixels at both ends, the track between them and a
+// thumb whose length shows PageSize. Positions run from Min to
+// Max - PageSize + 1 (Max when PageSize is 0).
+//
+// Holding the mouse button on an arrow or on the track repeats its step:
+// first after kRepeatDelayMs, then every kRepeatIntervalMs (on the clock in
+// force), while the pointer stays on the arrow; paging stops once the thumb
+// reaches the pointer. Releasing the button stops it.
+class TScrollBar : public TWinControl {
+public:
+    static constexpr uint32_t kRepeatDelayMs = 400;
+    static constexpr uint32_t kRepeatIntervalMs = 50;
+
+    explicit TScrollBar(TComponent* AOwner);
+    ~TScrollBar() override;
+
+    TScrollBarKind GetKind() const noexcept { return kind_; }
+    void SetKind(TScrollBarKind v);
+    int GetMin() const noexcept { return min_; }
+    int GetMax() const noexcept { return max_; }
+    int GetPosition() const noexcept { return position_; }
+    int GetPageSize() const noexcept { return pageSize_; }
+    // Max below Min is raised to Min; the position is kept in range.
+    void SetMin(int v) { SetParams(position_, v, max_); }
+    void SetMax(int v) { SetParams(position_, min_, v); }
+    void SetPosition(int v) { SetParams(v, min_, max_); }
+    void SetPageSize(int v);
+    // Sets all three at once; fires OnChange when the position changed.
+    void SetParams(int APosition, int AMin, int AMax);
+    int GetSmallChange() const noexcept { return smallChange_; }
+    void SetSmallChange(int v) noexcept { smallChange_ = v < 1 ? 1 : v; }
+    int GetLargeChange() const noexcept { return largeChange_; }
+    void SetLargeChange(int v) noexcept { largeChange_ = v < 1 ? 1 : v; }
+    // The highest position reachable.
+    int MaxPosition() const noexcept;
+
+    TNotifyEvent OnChange;
+    // Fired for every user action before the position moves; the handler may
+    // change the new position. A scEndScroll follows each action.
+    TScrollEvent OnScroll;
+
+    // The thumb's rectangle (client coordinates).
+    TRect ThumbRect() const;
+
+protected:
+    virtual void Change();
+    virtual void Scroll(TScrollCode Code, int& Pos);
+    void Paint() override;
+    void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) override;
+    void MouseMove(TShiftState Shift, int X, int Y) override;
+    void MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) override;
+    void KeyDown(uint16_t& Key, TShiftState Shift) override;
+
+private:
+    void UserScroll(TScrollCode Code, int64_t Pos);
+    // One step of the part held (pressed_); false when the step no longer
+    // applies (the thumb reached the pointer).
+    bool StepHeld(bool First);
+    void RepeatTick();
+    void StopRepeat();
+    int TrackLength() const noexcept;
+    int ThumbLength() const noexcept;
+    int PosToOffset(int Pos) const noexcept;
+    TScrollBarKind kind_ = sbHorizontal;
+    int min_ = 0, max_ = 100, position_ = 0, pageSize_ = 0;
+    int smallChange_ = 1, largeChange_ = 1;
+    // 0 none, 1 first arrow, 2 second arrow, 3 thumb, 4 track before the
+    // thumb, 5 track after it.
+    int pressed_ = 0;
+    int dragOffset_ = 0;
+    TPoint pointer_{}; // where the held button is now
+    std::unique_ptr<TMessageWindow> repeat_;
+    bool repeating_ = false;
+};
+
+// ---------------------------------------------------------------------------
 // Memo: several lines of text. Text holds the lines with CR LF between them;
 // Lines gives them one by one. Enter inserts a line break unless WantReturns
 // is off or an OnKeyPress handler zeroes the #13.
+//
+// The text is shown in rows: one per line, or with WordWrap several, each
+// line broken after a blank (inside a word only when the word alone is
+// wider) so that every row fits the text area; the rows follow every resize.
+// A caret at the point where a line wraps stands at the start of the lower
+// row. The arrows, Home and End move on the rows, PgUp and PgDn by a page of
+// rows, Ctrl+Home and Ctrl+End to the ends of the text; the view follows the
+// caret. ScrollBars shows a vertical and/or horizontal scroll bar (the
+// horizontal one only without WordWrap) that follow the view and scroll it.
+
+enum TScrollStyle : uint8_t { ssNone, ssHorizontal, ssVertical, ssBoth };
 
 class TMemo : public TCustomEdit {
 public:
@@ -206,9 +360,33 @@ public:
     TStringItems& Lines() noexcept { return lines_; }
     bool GetWantReturns() const noexcept { return wantReturns_; }
     void SetWantReturns(bool v) noexcept { wantReturns_ = v; }
+    bool GetWordWrap() const noexcept { return wordWrap_; }
+    void SetWordWrap(bool v);
+    TScrollStyle GetScrollBars() const noexcept { return scrollBars_; }
+    void SetScrollBars(TScrollStyle v);
 
     // Line (from 0) and column of a caret offset.
     TPoint CaretPosOf(int Offset) const;
+
+    // The rows as shown: RowCount rows, the first shown is TopRow (kept
+    // between 0 and RowCount - VisibleRows), VisibleRows fit wholly in the
+    // text area. RowOf gives the row of a caret offset, RowStart and RowEnd
+    // the offsets a row spans (without its line break).
+    int GetRowCount();
+    int GetTopRow() const noexcept { return topRow_; }
+    void SetTopRow(int v);
+    int GetVisibleRows();
+    int RowOf(int Offset);
+    int RowStart(int Row);
+    int RowEnd(int Row);
+    // Pixels the rows are scrolled to the left.
+    int GetScrollX() const noexcept { return scroll_; }
+    void SetScrollX(int v);
+    // The scroll bars (hidden unless ScrollBars asks for them).
+    TScrollBar& VertScrollBar() noexcept { return *vBar_; }
+    TScrollBar& HorzScrollBar() noexcept { return *hBar_; }
+
+    TRect CaretRect() override;
 
 protected:
     void Change() override;
@@ -217,17 +395,42 @@ protected:
     bool EditChar(char Ch) override;
     void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) override;
     void MouseMove(TShiftState Shift, int X, int Y) override;
+    bool DoMouseWheel(TShiftState Shift, int WheelDelta, TPoint MousePos) override;
     void ScrollToCaret() override;
+    void Resize() override;
+    void FontChanged() override;
+    TRect TextArea() const override;
 
 private:
+    struct TRow {
+        int Start = 0, End = 0; // offsets; End excludes the line break
+        bool Wrapped = false;   // the line goes on in the next row
+    };
     int LineHeight();
     int OffsetAt(int X, int Y);
-    int LineStart(int Line) const;
+    int OffsetInRow(int Row, int X);
+    int XInRow(int Row, int Offset);
     void SyncLines();
+    void EnsureRows();
+    void PlaceBars();
+    void UpdateBars();
+    void ClampScroll();
+    void BarScrolled(TObject* Sender, TScrollCode Code, int& Pos);
     TStringItems lines_;
     bool wantReturns_ = true;
     bool syncing_ = false;
-    int topLine_ = 0;
+    bool wordWrap_ = false;
+    TScrollStyle scrollBars_ = ssNone;
+    int topRow_ = 0;
+    TScrollBar* vBar_ = nullptr;
+    TScrollBar* hBar_ = nullptr;
+    bool updatingBars_ = false;
+    // The rows and what they were computed for.
+    std::vector<TRow> rows_;
+    std::string rowsText_;
+    int rowsWidth_ = -1;
+    bool rowsStale_ = true;
+    int widest_ = 0;
 };
 
 // ---------------------------------------------------------------------------
@@ -321,9 +524,10 @@ public:
     // font's line height + 2 when 0); at most 255, as are measured rows.
     int GetItemHeight();
     void SetItemHeight(int v);
-    // Stored; items keep the order they are added in.
-    bool GetSorted() const noexcept { return sorted_; }
-    void SetSorted(bool v) noexcept { sorted_ = v; }
+    // Keeps the items sorted without regard to case (see TStringItems);
+    // ItemIndex stays on the selected item as the items move.
+    bool GetSorted() const noexcept { return items_.GetSorted(); }
+    void SetSorted(bool v) { items_.SetSorted(v); }
     int GetMaxLength() const noexcept { return maxLength_; }
     void SetMaxLength(int v) { maxLength_ = v < 0 ? 0 : v; }
     int GetSelStart() const noexcept { return ed_.SelStart(); }
@@ -355,6 +559,12 @@ public:
 
     // Selects row Index as the user does: ItemIndex, text, Change, Click.
     void UserSelect(int Index);
+
+    // The edit part's caret (empty without an edit part), and whether it is
+    // drawn now; it blinks as the edit field's does.
+    TRect CaretRect();
+    bool CaretShown() const;
+    void Invalidate() override;
 
 protected:
     // After every change of the text or the selection by the user.
@@ -397,10 +607,10 @@ private:
     int dropDownCount_ = 8;
     int itemHeight_ = 0;
     int maxLength_ = 0;
-    bool sorted_ = false;
     bool dropped_ = false;
     bool selecting_ = false;
     detail::TEditState ed_;
+    detail::TCaretBlink caret_;
 
 public:
     // The canvas that DrawItem should draw on (the control's own canvas or
@@ -414,70 +624,5 @@ namespace test {
 using TDropDownHandler = std::function<int(TComboBox& Combo)>;
 void SetDropDownHandler(TDropDownHandler Handler);
 } // namespace test
-
-// ---------------------------------------------------------------------------
-// Scroll bar.
-
-enum TScrollBarKind : uint8_t { sbHorizontal, sbVertical };
-enum TScrollCode : uint8_t {
-    scLineUp, scLineDown, scPageUp, scPageDown, scPosition, scTrack, scTop, scBottom, scEndScroll
-};
-using TScrollEvent = std::function<void(TObject* Sender, TScrollCode ScrollCode, int& ScrollPos)>;
-
-// Arrow buttons of 16 pixels at both ends, the track between them and a
-// thumb whose length shows PageSize. Positions run from Min to
-// Max - PageSize + 1 (Max when PageSize is 0).
-class TScrollBar : public TWinControl {
-public:
-    explicit TScrollBar(TComponent* AOwner);
-
-    TScrollBarKind GetKind() const noexcept { return kind_; }
-    void SetKind(TScrollBarKind v);
-    int GetMin() const noexcept { return min_; }
-    int GetMax() const noexcept { return max_; }
-    int GetPosition() const noexcept { return position_; }
-    int GetPageSize() const noexcept { return pageSize_; }
-    // Max below Min is raised to Min; the position is kept in range.
-    void SetMin(int v) { SetParams(position_, v, max_); }
-    void SetMax(int v) { SetParams(position_, min_, v); }
-    void SetPosition(int v) { SetParams(v, min_, max_); }
-    void SetPageSize(int v);
-    // Sets all three at once; fires OnChange when the position changed.
-    void SetParams(int APosition, int AMin, int AMax);
-    int GetSmallChange() const noexcept { return smallChange_; }
-    void SetSmallChange(int v) noexcept { smallChange_ = v < 1 ? 1 : v; }
-    int GetLargeChange() const noexcept { return largeChange_; }
-    void SetLargeChange(int v) noexcept { largeChange_ = v < 1 ? 1 : v; }
-    // The highest position reachable.
-    int MaxPosition() const noexcept;
-
-    TNotifyEvent OnChange;
-    // Fired for every user action before the position moves; the handler may
-    // change the new position. A scEndScroll follows each action.
-    TScrollEvent OnScroll;
-
-    // The thumb's rectangle (client coordinates).
-    TRect ThumbRect() const;
-
-protected:
-    virtual void Change();
-    virtual void Scroll(TScrollCode Code, int& Pos);
-    void Paint() override;
-    void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) override;
-    void MouseMove(TShiftState Shift, int X, int Y) override;
-    void MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) override;
-    void KeyDown(uint16_t& Key, TShiftState Shift) override;
-
-private:
-    void UserScroll(TScrollCode Code, int64_t Pos);
-    int TrackLength() const noexcept;
-    int ThumbLength() const noexcept;
-    int PosToOffset(int Pos) const noexcept;
-    TScrollBarKind kind_ = sbHorizontal;
-    int min_ = 0, max_ = 100, position_ = 0, pageSize_ = 0;
-    int smallChange_ = 1, largeChange_ = 1;
-    int pressed_ = 0; // 0 none, 1 first arrow, 2 second arrow, 3 thumb
-    int dragOffset_ = 0;
-};
 
 } // namespace vcl

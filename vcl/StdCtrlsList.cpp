@@ -4,6 +4,7 @@
 #include "vcl/Clipboard.h"
 #include "vcl/Cp1252.h"
 #include "vcl/Fonts.h"
+#include "vcl/Timers.h"
 #include "vcl/internal/ClassicLook.h"
 
 #include <algorithm>
@@ -29,23 +30,29 @@ void SetDropDownHandler(TDropDownHandler Handler) { DropDownHandler() = std::mov
 // ---------------------------------------------------------------------------
 // TComboBox
 
-TComboBox::TComboBox(TComponent* AOwner) : TWinControl(AOwner)
+TComboBox::TComboBox(TComponent* AOwner)
+    : TWinControl(AOwner), caret_([this] { InvalidateRect(CaretRect()); })
 {
     SetColor(clWindow);
     SetTabStop(true);
     SetBounds(0, 0, 145, 22);
     items_.OnChanged = [this] { ItemsChanged(); };
+    items_.OnRemap = [this](const std::function<int(int)>& Map) {
+        if (itemIndex_ >= 0) itemIndex_ = Map(itemIndex_);
+    };
     AdjustHeight();
 }
 
-TComboBox::~TComboBox() { items_.OnChanged = nullptr; }
+TComboBox::~TComboBox()
+{
+    items_.OnChanged = nullptr;
+    items_.OnRemap = nullptr;
+}
 
 void TComboBox::ItemsChanged()
 {
-    if (itemIndex_ >= items_.GetCount()) {
-        itemIndex_ = -1;
-        if (!HasEdit()) ed_ = {};
-    }
+    if (itemIndex_ >= items_.GetCount()) itemIndex_ = -1;
+    if (itemIndex_ < 0 && !HasEdit()) ed_ = {};
     Invalidate();
 }
 
@@ -289,6 +296,26 @@ TRect TComboBox::ButtonRect() const
     return {std::max(2, w - 2 - kComboButtonWidth), 2, std::max(2, w - 2), std::max(2, h - 2)};
 }
 
+bool TComboBox::CaretShown() const { return HasEdit() && caret_.Visible() && Focused(); }
+
+TRect TComboBox::CaretRect()
+{
+    if (!HasEdit()) return {};
+    const TRect field{2, 2, ButtonRect().Left, GetHeight() - 2};
+    const int th = TextHeight(Font());
+    const int ty = field.Top + (field.Height() - th) / 2;
+    const int x = field.Left + 2 +
+                  TextWidth(Font(), std::string_view(ed_.Text).substr(0, static_cast<size_t>(ed_.Caret)));
+    return IntersectRect({x, ty, x + 1, ty + th}, field);
+}
+
+void TComboBox::Invalidate()
+{
+    // Whatever repaints the field shows the caret again for a full interval.
+    caret_.Reset();
+    TWinControl::Invalidate();
+}
+
 void TComboBox::Paint()
 {
     TCanvas& c = Canvas();
@@ -327,7 +354,7 @@ void TComboBox::Paint()
         look::Text(c, xAt(s), ty, ed_.Text.substr(static_cast<size_t>(s), static_cast<size_t>(e - s)),
                    clHighlightText);
     }
-    if (focused) look::Fill(c, {xAt(ed_.Caret), ty, xAt(ed_.Caret) + 1, ty + th}, clWindowText);
+    if (focused && caret_.Visible()) look::Fill(c, CaretRect(), clWindowText);
 }
 
 void TComboBox::KeyDown(uint16_t& Key, TShiftState Shift)
@@ -465,12 +492,14 @@ void TComboBox::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y)
 
 void TComboBox::DoEnter()
 {
+    caret_.Start();
     SelectAll();
     TWinControl::DoEnter();
 }
 
 void TComboBox::DoExit()
 {
+    caret_.Stop();
     Invalidate();
     TWinControl::DoExit();
 }
@@ -498,6 +527,8 @@ TScrollBar::TScrollBar(TComponent* AOwner) : TWinControl(AOwner)
     SetTabStop(true);
     SetBounds(0, 0, 121, 16);
 }
+
+TScrollBar::~TScrollBar() = default;
 
 void TScrollBar::SetKind(TScrollBarKind v)
 {
@@ -621,6 +652,57 @@ void TScrollBar::UserScroll(TScrollCode Code, int64_t NewPos)
     }
 }
 
+bool TScrollBar::StepHeld(bool First)
+{
+    const bool horz = kind_ == sbHorizontal;
+    const int v = horz ? pointer_.X : pointer_.Y;
+    const int len = horz ? GetWidth() : GetHeight();
+    const bool inside = pointer_.X >= 0 && pointer_.Y >= 0 && pointer_.X < GetWidth() && pointer_.Y < GetHeight();
+    switch (pressed_) {
+    case 1:
+        // The arrow repeats only while the pointer stays on it.
+        if (inside && v < kArrow) UserScroll(scLineUp, int64_t(position_) - smallChange_);
+        return true;
+    case 2:
+        if (inside && v >= len - kArrow) UserScroll(scLineDown, int64_t(position_) + smallChange_);
+        return true;
+    case 4:
+    case 5: {
+        const TRect thumb = ThumbRect();
+        const int t0 = horz ? thumb.Left : thumb.Top, t1 = horz ? thumb.Right : thumb.Bottom;
+        // Paging goes on until the thumb reaches the pointer.
+        if (pressed_ == 4 ? (!First && v >= t0) : (!First && v < t1)) return false;
+        if (!inside) return true;
+        if (pressed_ == 4) UserScroll(scPageUp, int64_t(position_) - largeChange_);
+        else UserScroll(scPageDown, int64_t(position_) + largeChange_);
+        return true;
+    }
+    default: return false;
+    }
+}
+
+void TScrollBar::RepeatTick()
+{
+    if (pressed_ == 0 || pressed_ == 3) {
+        StopRepeat();
+        return;
+    }
+    if (!repeating_) {
+        // After the first delay the steps come faster.
+        repeating_ = true;
+        repeat_->SetTimer(1, kRepeatIntervalMs);
+    }
+    auto token = AliveToken();
+    const bool more = StepHeld(false);
+    if (*token && !more) StopRepeat();
+}
+
+void TScrollBar::StopRepeat()
+{
+    repeating_ = false;
+    if (repeat_) repeat_->KillTimer(1);
+}
+
 void TScrollBar::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y)
 {
     auto token = AliveToken();
@@ -632,26 +714,30 @@ void TScrollBar::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y)
     const int v = horz ? X : Y;
     const int len = horz ? GetWidth() : GetHeight();
     const TRect thumb = ThumbRect();
-    if (v < kArrow) {
-        pressed_ = 1;
-        Invalidate();
-        UserScroll(scLineUp, int64_t(position_) - smallChange_);
-    } else if (v >= len - kArrow) {
-        pressed_ = 2;
-        Invalidate();
-        UserScroll(scLineDown, int64_t(position_) + smallChange_);
-    } else if (thumb.Contains(X, Y)) {
+    pointer_ = {X, Y};
+    if (thumb.Contains(X, Y)) {
         pressed_ = 3;
         dragOffset_ = v - (horz ? thumb.Left : thumb.Top);
-    } else if (v < (horz ? thumb.Left : thumb.Top)) {
-        UserScroll(scPageUp, int64_t(position_) - largeChange_);
-    } else {
-        UserScroll(scPageDown, int64_t(position_) + largeChange_);
+        return;
     }
+    if (v < kArrow) pressed_ = 1;
+    else if (v >= len - kArrow) pressed_ = 2;
+    else pressed_ = v < (horz ? thumb.Left : thumb.Top) ? 4 : 5;
+    Invalidate();
+    StepHeld(true);
+    if (!*token || pressed_ == 0) return;
+    // Held, the step repeats.
+    if (!repeat_)
+        repeat_ = std::make_unique<TMessageWindow>([this](TMessage& m) {
+            if (m.Msg == WM_TIMER) RepeatTick();
+        });
+    repeating_ = false;
+    repeat_->SetTimer(1, kRepeatDelayMs);
 }
 
 void TScrollBar::MouseMove(TShiftState Shift, int X, int Y)
 {
+    if (pressed_ != 0) pointer_ = {X, Y};
     if (pressed_ == 3 && Shift.Contains(ssLeft)) {
         const int v = (kind_ == sbHorizontal ? X : Y) - dragOffset_ - kArrow;
         const int free = TrackLength() - ThumbLength();
@@ -668,6 +754,7 @@ void TScrollBar::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y)
     if (Button == mbLeft && pressed_ != 0) {
         const bool wasThumb = pressed_ == 3;
         pressed_ = 0;
+        StopRepeat();
         Invalidate();
         if (wasThumb) {
             auto token = AliveToken();

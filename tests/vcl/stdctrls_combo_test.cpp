@@ -381,3 +381,51 @@ TEST_F(ScrollFixture, PageSizeSetsTheThumbLengthAndVerticalBarsTurn)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(ComboFixture, SortedKeepsItemsInOrderAndTheSelectionOnItsItem)
+{
+    combo->SetStyle(csDropDownList);
+    combo->SetItemIndex(1); // "green"
+    combo->SetSorted(true);
+    EXPECT_EQ(combo->Items().Strings(), (std::vector<std::string>{"blue", "Gray", "green", "red"}))
+        << "without regard to case";
+    EXPECT_EQ(combo->GetItemIndex(), 2);
+    EXPECT_EQ(combo->GetText(), "green");
+    // Adding (or inserting anywhere) puts the item at its place, after equal
+    // ones; the selection follows its item.
+    struct Step {
+        const char* add;
+        int at;
+        int selected;
+    } steps[] = {{"apple", 0, 3}, {"GREEN", 4, 3}, {"zinc", 6, 3}, {"\xC9tain", 7, 3}};
+    for (const Step& s : steps) {
+        EXPECT_EQ(combo->Items().Add(s.add), s.at) << s.add;
+        EXPECT_EQ(combo->GetItemIndex(), s.selected) << s.add;
+    }
+    combo->Items().Insert(0, "cyan");
+    EXPECT_EQ(combo->Items().Get(2), "cyan");
+    EXPECT_EQ(combo->GetItemIndex(), 4);
+    EXPECT_EQ(combo->GetText(), "green");
+    // Renaming moves the item; deleting one before the selection shifts it,
+    // deleting the selected one clears it.
+    combo->Items().Set(4, "aqua");
+    EXPECT_EQ(combo->Items().Get(1), "aqua");
+    EXPECT_EQ(combo->GetItemIndex(), 1);
+    combo->Items().Delete(0);
+    EXPECT_EQ(combo->GetItemIndex(), 0);
+    combo->Items().Delete(0);
+    EXPECT_EQ(combo->GetItemIndex(), -1);
+    EXPECT_EQ(combo->GetText(), "");
+    EXPECT_TRUE(log.empty()) << "none of this is a user selection";
+    // A text set in one piece is sorted too.
+    combo->Items().SetText("b\r\nA\r\nc");
+    EXPECT_EQ(combo->Items().Strings(), (std::vector<std::string>{"A", "b", "c"}));
+    // Unsorted again, items stay where they are and Add appends.
+    combo->SetSorted(false);
+    combo->Items().Add("a");
+    EXPECT_EQ(combo->Items().Strings(), (std::vector<std::string>{"A", "b", "c", "a"}));
+}
+
+} // namespace
