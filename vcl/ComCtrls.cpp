@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace vcl {
 
@@ -34,6 +35,277 @@ bool IsFieldToken(char letter, int count) { return letter != 0 && !(letter == 'd
 
 TDateTime Combine(TDateTime date, TDateTime time) { return date >= 0 ? date + time : date - time; }
 } // namespace
+
+// ---------------------------------------------------------------------------
+// TMonthCalendar
+
+namespace {
+constexpr uint16_t kVkF4 = 115;
+const char* const kDayHeads[7] = {"Mo", "Tu", "We", "Th", "Fr", "Sa", "Su"};
+constexpr TColor kTodayFrame = 0x000000C0; // dark red
+
+// Monday = 0 .. Sunday = 6 (day 0, 1899-12-30, was a Saturday).
+int WeekdayIndex(TDateTime day)
+{
+    const auto d = static_cast<int64_t>(std::floor(day));
+    return static_cast<int>(((d + 5) % 7 + 7) % 7);
+}
+
+TDateTime ClampDay(TDateTime day) { return std::clamp(std::floor(day), kMinValue, kMaxValue - 1); }
+} // namespace
+
+TMonthCalendar::TMonthCalendar(TComponent* AOwner) : TCustomControl(AOwner)
+{
+    SetColor(clWindow);
+    today_ = std::floor(Now());
+    SetDate(today_);
+    AdjustSize();
+}
+
+int TMonthCalendar::CellWidth() const { return std::max(TextWidth(const_cast<TMonthCalendar*>(this)->Font(), "00") + 10, 20); }
+int TMonthCalendar::RowHeight() const { return std::max(TextHeight(const_cast<TMonthCalendar*>(this)->Font()) + 4, 12); }
+
+void TMonthCalendar::AdjustSize()
+{
+    SetBounds(GetLeft(), GetTop(), 7 * CellWidth() + 2, 1 + TitleHeight() + RowHeight() + 1 + 6 * RowHeight() + 1);
+}
+
+void TMonthCalendar::FontChanged()
+{
+    TCustomControl::FontChanged();
+    AdjustSize();
+}
+
+void TMonthCalendar::SetDate(TDateTime v)
+{
+    if (!std::isfinite(v)) return;
+    date_ = ClampDay(v);
+    int32_t y = 0, m = 0, d = 0;
+    DecodeDate(date_, y, m, d);
+    year_ = y;
+    month_ = m;
+    Invalidate();
+}
+
+void TMonthCalendar::SetToday(TDateTime v)
+{
+    if (!std::isfinite(v)) return;
+    today_ = ClampDay(v);
+    Invalidate();
+}
+
+TDateTime TMonthCalendar::FirstShown() const
+{
+    TDateTime first = 0;
+    if (!TryEncodeDate(year_, month_, 1, first)) return date_;
+    return first - WeekdayIndex(first);
+}
+
+TRect TMonthCalendar::PrevButtonRect() const
+{
+    const int th = TitleHeight();
+    return {4, 4, 4 + th - 6, th - 2};
+}
+
+TRect TMonthCalendar::NextButtonRect() const
+{
+    const int th = TitleHeight(), w = GetWidth();
+    return {w - 4 - (th - 6), 4, w - 4, th - 2};
+}
+
+TRect TMonthCalendar::DayRect(TDateTime Day) const
+{
+    const auto i = static_cast<int64_t>(std::floor(Day) - FirstShown());
+    if (i < 0 || i >= 42) return {};
+    const int cw = CellWidth(), rh = RowHeight();
+    const int top = 1 + TitleHeight() + rh + 1;
+    const int x = 1 + static_cast<int>(i % 7) * cw, y = top + static_cast<int>(i / 7) * rh;
+    return {x, y, x + cw, y + rh};
+}
+
+bool TMonthCalendar::DayAt(int X, int Y, TDateTime& Day) const
+{
+    const int cw = CellWidth(), rh = RowHeight();
+    const int top = 1 + TitleHeight() + rh + 1;
+    if (X < 1 || X >= 1 + 7 * cw || Y < top || Y >= top + 6 * rh) return false;
+    const TDateTime d = FirstShown() + ((Y - top) / rh) * 7 + (X - 1) / cw;
+    if (d < kMinValue || d >= kMaxValue) return false;
+    Day = d;
+    return true;
+}
+
+void TMonthCalendar::UserSelect(TDateTime Day)
+{
+    Day = ClampDay(Day);
+    if (Day == date_) return;
+    SetDate(Day);
+    if (OnChange) OnChange(this);
+}
+
+void TMonthCalendar::MoveMonths(int Delta)
+{
+    int32_t y = 0, m = 0, d = 0;
+    DecodeDate(date_, y, m, d);
+    int months = y * 12 + (m - 1) + Delta;
+    months = std::clamp(months, 12, 9999 * 12 + 11);
+    y = months / 12;
+    m = months % 12 + 1;
+    UserSelect(EncodeDate(y, m, std::min(d, DaysInMonth(y, m))));
+}
+
+bool TMonthCalendar::HandleKey(uint16_t Key)
+{
+    auto token = AliveToken();
+    int32_t y = 0, m = 0, d = 0;
+    DecodeDate(date_, y, m, d);
+    switch (Key) {
+    case VK_LEFT: UserSelect(date_ - 1); break;
+    case VK_RIGHT: UserSelect(date_ + 1); break;
+    case VK_UP: UserSelect(date_ - 7); break;
+    case VK_DOWN: UserSelect(date_ + 7); break;
+    case VK_PRIOR: MoveMonths(-1); break;
+    case VK_NEXT: MoveMonths(1); break;
+    case VK_HOME: UserSelect(EncodeDate(y, m, 1)); break;
+    case VK_END: UserSelect(EncodeDate(y, m, DaysInMonth(y, m))); break;
+    case VK_RETURN:
+        if (OnAccept) OnAccept(this);
+        break;
+    case VK_ESCAPE:
+        if (OnCancel) OnCancel(this);
+        break;
+    default: return false;
+    }
+    return true;
+}
+
+void TMonthCalendar::KeyDown(uint16_t& Key, TShiftState Shift)
+{
+    auto token = AliveToken();
+    TCustomControl::KeyDown(Key, Shift);
+    if (!*token || Key == 0) return;
+    if (HandleKey(Key)) Key = 0;
+}
+
+void TMonthCalendar::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y)
+{
+    auto token = AliveToken();
+    TCustomControl::MouseDown(Button, Shift, X, Y);
+    if (!*token || Button != mbLeft) return;
+    TDateTime day = 0;
+    if (PrevButtonRect().Contains(X, Y)) MoveMonths(-1);
+    else if (NextButtonRect().Contains(X, Y)) MoveMonths(1);
+    else if (DayAt(X, Y, day)) {
+        UserSelect(day);
+        if (*token && OnAccept) OnAccept(this);
+    }
+}
+
+void TMonthCalendar::Paint()
+{
+    TCanvas& c = Canvas();
+    const int w = GetWidth(), h = GetHeight();
+    const int cw = CellWidth(), rh = RowHeight(), th = TitleHeight();
+    const int th2 = TextHeight(Font());
+    look::Frame3D(c, {0, 0, w, h}, clWindowFrame, clWindowFrame);
+    // The title: the month and year between the arrows.
+    look::Fill(c, {1, 1, w - 1, th}, clBtnFace);
+    for (const auto& [r, dir] : {std::pair{PrevButtonRect(), 0}, std::pair{NextButtonRect(), 2}}) {
+        look::ButtonFace(c, r, false);
+        look::Arrow(c, r, dir, clBtnText);
+    }
+    const std::string title = std::string(kLongMonths[month_ - 1]) + " " + std::to_string(year_);
+    look::Text(c, (w - TextWidth(Font(), title)) / 2, (th - th2) / 2, title, clBtnText);
+    // The weekday header and the line under it.
+    const int headTop = 1 + th;
+    for (int i = 0; i < 7; ++i) {
+        const int x = 1 + i * cw + (cw - TextWidth(Font(), kDayHeads[i])) / 2;
+        look::Text(c, x, headTop + (rh - th2) / 2, kDayHeads[i], clWindowText);
+    }
+    look::Fill(c, {4, headTop + rh, w - 4, headTop + rh + 1}, clBtnShadow);
+    // The days.
+    const TDateTime first = FirstShown();
+    for (int i = 0; i < 42; ++i) {
+        const TDateTime day = first + i;
+        if (day < kMinValue || day >= kMaxValue) continue;
+        int32_t y = 0, m = 0, d = 0;
+        DecodeDate(day, y, m, d);
+        const TRect r = DayRect(day);
+        const bool selected = day == date_;
+        TColor ink = m == month_ ? clWindowText : clGrayText;
+        if (selected) {
+            look::Fill(c, r, clHighlight);
+            ink = clHighlightText;
+        }
+        if (day == today_) look::Frame3D(c, r, kTodayFrame, kTodayFrame);
+        const std::string text = std::to_string(d);
+        look::Text(c, r.Left + (cw - TextWidth(Font(), text)) / 2, r.Top + (rh - th2) / 2, text, ink);
+    }
+}
+
+// ---------------------------------------------------------------------------
+// The picker's drop-down
+
+TDateTimePicker::~TDateTimePicker() = default;
+
+void TDateTimePicker::DropDown()
+{
+    if (calendar_ || kind_ != dtkDate) return;
+    TForm* form = GetParentForm();
+    if (!form) return;
+    auto token = AliveToken();
+    if (OnDropDown) OnDropDown(this);
+    if (!*token || calendar_) return;
+    auto* cal = new TMonthCalendar(this);
+    calendar_ = cal;
+    cal->SetDate(GetDate());
+    // Below the picker, or above it when the form has no room below; kept
+    // inside the form sideways.
+    const TPoint me = ClientToScreen({0, 0}), origin = form->ClientToScreen({0, 0});
+    const int x0 = me.X - origin.X, y0 = me.Y - origin.Y;
+    int y = y0 + GetHeight();
+    if (y + cal->GetHeight() > form->GetClientHeight() && y0 - cal->GetHeight() >= 0) y = y0 - cal->GetHeight();
+    const int x = std::max(0, std::min(x0, form->GetClientWidth() - cal->GetWidth()));
+    cal->SetBounds(x, y, cal->GetWidth(), cal->GetHeight());
+    cal->OnAccept = [this](TObject*) { CloseUp(true); };
+    cal->OnCancel = [this](TObject*) { CloseUp(false); };
+    cal->SetParent(form);
+    Invalidate();
+}
+
+void TDateTimePicker::CloseUp(bool Accept)
+{
+    TMonthCalendar* cal = calendar_;
+    if (!cal) return;
+    calendar_ = nullptr;
+    const TDateTime day = cal->GetDate();
+    cal->OnAccept = nullptr;
+    cal->OnCancel = nullptr;
+    cal->SetVisible(false);
+    // It may be the control whose event runs now.
+    cal->Release();
+    Invalidate();
+    auto token = AliveToken();
+    if (Accept && day != GetDate()) {
+        int32_t y = 0, mo = 0, d = 0, h = 0, mi = 0, s = 0, ms = 0;
+        DecodeDate(day, y, mo, d);
+        DecodeTime(value_, h, mi, s, ms);
+        UserSet(y, mo, d, h, mi, s, ms);
+    }
+    if (*token && OnCloseUp) OnCloseUp(this);
+}
+
+void TDateTimePicker::Notification(TComponent* AComponent, TOperation Operation)
+{
+    if (Operation == TOperation::opRemove && AComponent == calendar_) calendar_ = nullptr;
+    TWinControl::Notification(AComponent, Operation);
+}
+
+void TDateTimePicker::DoExit()
+{
+    auto token = AliveToken();
+    CloseUp(false);
+    if (*token) TWinControl::DoExit();
+}
 
 TDateTimePicker::TDateTimePicker(TComponent* AOwner) : TWinControl(AOwner)
 {
@@ -145,6 +417,7 @@ void TDateTimePicker::Reparse()
 void TDateTimePicker::SetKind(TDateTimeKind v)
 {
     if (v == kind_) return;
+    CloseUp(false);
     kind_ = v;
     Reparse();
 }
@@ -279,6 +552,18 @@ void TDateTimePicker::KeyDown(uint16_t& Key, TShiftState Shift)
     auto token = AliveToken();
     TWinControl::KeyDown(Key, Shift);
     if (!*token || Key == 0) return;
+    if (calendar_) {
+        // The open calendar takes the keys.
+        if (Key == kVkF4 || (Key == VK_UP && Shift.Contains(ssAlt))) CloseUp(false);
+        else calendar_->HandleKey(Key);
+        Key = 0;
+        return;
+    }
+    if (kind_ == dtkDate && (Key == kVkF4 || (Key == VK_DOWN && Shift.Contains(ssAlt)))) {
+        Key = 0;
+        DropDown();
+        return;
+    }
     switch (Key) {
     case VK_LEFT: SetFocusedField(focused_ - 1); break;
     case VK_RIGHT: SetFocusedField(focused_ + 1); break;
@@ -302,6 +587,10 @@ void TDateTimePicker::KeyPress(char& Key)
     auto token = AliveToken();
     TWinControl::KeyPress(Key);
     if (!*token || Key == 0) return;
+    if (calendar_) {
+        Key = 0;
+        return;
+    }
     if (Key >= '0' && Key <= '9') {
         TypeDigit(Key - '0');
         Key = 0;
@@ -327,9 +616,17 @@ void TDateTimePicker::MouseDown(TMouseButton Button, TShiftState Shift, int X, i
     if (!Focused() && CanFocus()) SetFocus();
     if (!*token) return;
     const TRect b = ButtonRect();
+    if (calendar_) {
+        CloseUp(false);
+        if (b.Contains(X, Y)) return;
+    }
     if (b.Contains(X, Y)) {
+        if (kind_ == dtkDate) {
+            DropDown();
+            return;
+        }
         // The time kind's spin button: upper half up, lower half down.
-        if (kind_ == dtkTime) {
+        {
             typed_.clear();
             Step(Y < b.Top + b.Height() / 2 ? 1 : -1);
         }
@@ -359,7 +656,7 @@ void TDateTimePicker::Paint()
     const bool enabled = IsEnabledInChain();
     const TColor arrow = enabled ? clBtnText : clGrayText;
     if (kind_ == dtkDate) {
-        look::ButtonFace(c, b, false);
+        look::ButtonFace(c, b, calendar_ != nullptr);
         look::Arrow(c, b, 3, arrow);
     } else {
         const int mid = b.Top + b.Height() / 2;
