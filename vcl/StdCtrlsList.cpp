@@ -492,7 +492,7 @@ void TComboBox::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y)
 
 void TComboBox::DoEnter()
 {
-    caret_.Start();
+    if (HasEdit()) caret_.Start();
     SelectAll();
     TWinControl::DoEnter();
 }
