@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "corekit/PYX_filesys.h"
@@ -257,10 +258,12 @@ void RenderDesktop(const std::filesystem::path& dir)
                        "a form of focusable controls with the focus ring on the name field, a memo, buttons for the dialogs");
         livePage = nullptr;
     }
-    // The dialogs' own forms, on a scratch folder of a few files.
-    const std::filesystem::path scratch = std::filesystem::temp_directory_path() / "pyx_gallery_dialogs";
-    std::filesystem::remove_all(scratch);
-    std::filesystem::create_directories(scratch / "spectra");
+    // The dialogs' own forms, on a folder of a few files beside the pictures
+    // (a folder of this run's own: galleries may run side by side).
+    const std::filesystem::path scratch = dir / "dialog_sample";
+    std::error_code ec;
+    std::filesystem::remove_all(scratch, ec);
+    std::filesystem::create_directories(scratch / "spectra", ec);
     for (const char* n : {"benzene.mol", "caffeine.mol", "ethanol.sdf", "readme.txt"})
         std::ofstream(scratch / n) << "x";
     vcl::TBitmap shot;
@@ -281,7 +284,7 @@ void RenderDesktop(const std::filesystem::path& dir)
     vcl::QuestionDlg("Replace the file", "\"notes.txt\" exists already. Replace it?");
     gallery::Wrote(shot, dir, "dialog_question.png", "the question of the save dialog's overwrite event");
     vcl::test::SetModalHandler(nullptr);
-    std::filesystem::remove_all(scratch);
+    std::filesystem::remove_all(scratch, ec);
 }
 
 const gallery::Registrar desktopPage({"12 Desktop", RenderDesktop, BuildDesktop});
