@@ -186,6 +186,7 @@ void BuildDesktop(vcl::TWinControl& host)
     amount->SetParams(40, 0, 100);
     Caption(host, "Notes:", 24, 212);
     auto* memo = Place<vcl::TMemo>(host, "NotesMemo", 120, 208, 360, 180);
+    memo->SetScrollBars(vcl::ssBoth);
     for (const char* line : kNotes) memo->Lines().Add(line);
     page.memo = memo;
     page.fields = {name, kind, date, amount, memo};
@@ -255,7 +256,7 @@ void RenderDesktop(const std::filesystem::path& dir)
         form.Show();
         BuildDesktop(*host);
         gallery::Wrote(Snapshot(form), dir, "desktop.png",
-                       "a form of focusable controls with the focus ring on the name field, a memo, buttons for the dialogs");
+                       "a form of focusable controls with the focus ring on the name field, a memo with scroll bars,\n    a date picker, buttons for the dialogs");
         livePage = nullptr;
     }
     // The dialogs' own forms, on a folder of a few files beside the pictures
