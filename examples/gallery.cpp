@@ -27,6 +27,7 @@
 #include "vcl/Graphics.h"
 #include "vcl/Menus.h"
 #include "vcl/StdCtrls.h"
+#include "vcl/Timers.h"
 #include "vcl/WindowBackend.h"
 
 #include "gallery.h"
@@ -403,6 +404,9 @@ std::string TabCaption(const std::string& key)
 // first pressed. Runs until the window is closed.
 int ShowWindow(const std::string& first)
 {
+    // Pages drawn headless may have moved the timers to the virtual clock
+    // (test::Advance); the window's timers (caret, hints) run in real time.
+    vcl::detail::SetVirtualClock(false);
     if (!vcl::StartWindowBackend()) {
         std::fprintf(stderr, "gallery: %s\n", vcl::WindowBackendError().c_str());
         return 1;
