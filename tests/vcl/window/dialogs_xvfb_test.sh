@@ -1,11 +1,11 @@
 #!/usr/bin/env bash
 # The gallery's desktop page on a virtual X server: Tab and Shift+Tab move the
-# focus ring through the page's controls; the open dialog comes up in a
-# window of its own, a file is picked there with the keys; the save dialog
-# writes a file and, the second time, asks before replacing it; the colour
-# dialog takes a colour typed into its fields. The windows' pixels are read back
-# from the X server. Skips (77) when Xvfb or xdotool are missing or no X
-# server can be started.
+# focus ring through the page's controls; a button shows its hint in a window
+# of its own; the open dialog comes up in a window of its own and a file is
+# picked there with the keys; the save dialog writes a file and, the second
+# time, asks before replacing it; the colour dialog takes a colour typed into
+# its fields. The windows' pixels are read back from the X server. Skips (77)
+# when Xvfb or xdotool are missing or no X server can be started.
 #   dialogs_xvfb_test.sh GALLERY XSHOT
 set -uo pipefail
 GALLERY="$(readlink -f "$1")"; XSHOT="$(readlink -f "$2")"
@@ -132,6 +132,26 @@ done
 keys "$WID" shift+Tab
 expect_ring 3 shift-tab
 echo "the focus ring followed Tab and Shift+Tab through ${#FIELDS[@]} fields"
+
+# A hint: the pointer resting on the open button brings a small window of
+# its own with the button's hint text.
+visible_windows() { xdotool search --onlyvisible --name '' 2>/dev/null | sort; }
+BEFORE="$(visible_windows)"
+read -r OX OY < <(center OpenButton)
+xdotool mousemove --window "$WID" $((OX - 30)) "$OY" || fail "xdotool could not move the pointer"
+sleep 0.1
+xdotool mousemove --window "$WID" $((OX - 20)) "$OY" || fail "xdotool could not move the pointer"
+HID=""
+for _ in $(seq 20); do
+  sleep 0.1
+  HID="$(comm -13 <(echo "$BEFORE") <(visible_windows) | head -n1)"
+  [[ -n "$HID" ]] && break
+done
+[[ -n "$HID" ]] || fail "no hint window came up over the open button"
+read -r HW HH < <(xdotool getwindowgeometry "$HID" | sed -n 's/.*Geometry: \([0-9]*\)x\([0-9]*\).*/\1 \2/p')
+read -r HDARK < <("$XSHOT" "$HID" "$TMP/hint.png" 0 0 "$HW" "$HH" | awk '{print $2}')
+(( HDARK > 40 )) || fail "the hint window shows no text (dark $HDARK)"
+echo "a hint window of ${HW}x${HH} came up over the open button"
 
 # The open dialog: the file list shows the folder's files; Shift+Tab from the
 # name field reaches the list, Down twice picks the second file, Enter opens.
