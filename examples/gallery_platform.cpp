@@ -256,7 +256,8 @@ void RenderDesktop(const std::filesystem::path& dir)
         form.Show();
         BuildDesktop(*host);
         gallery::Wrote(Snapshot(form), dir, "desktop.png",
-                       "a form of focusable controls with the focus ring on the name field, a memo with scroll bars,\n    a date picker, buttons for the dialogs");
+                       "a form of focusable controls with the focus ring on the name field, a memo with\n"
+                       "    scroll bars, a date picker, buttons for the dialogs");
         livePage = nullptr;
     }
     // The dialogs' own forms, on a folder of a few files beside the pictures
@@ -277,7 +278,8 @@ void RenderDesktop(const std::filesystem::path& dir)
     open.SetInitialDir(scratch.string());
     open.SetFileName("caffeine.mol");
     open.Execute();
-    gallery::Wrote(shot, dir, "dialog_open.png", "the open dialog: folders, the files under the filter, name and filter");
+    gallery::Wrote(shot, dir, "dialog_open.png",
+                   "the open dialog: folders, the files under the filter, name and filter");
     vcl::TColorDialog colour(nullptr);
     colour.SetColor(0x000080FF);
     colour.Execute();

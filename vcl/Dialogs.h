@@ -89,18 +89,19 @@ private:
 // descriptions), "UpButton", "OKButton", "CancelButton", "FolderLabel" (the
 // folder shown) and "MessageLabel" (why a name was refused). The dialog
 // starts in InitialDir, else in the folder of FileName, else in the working
-// directory, with the name part of FileName in the name field. Keys: Enter
-// in the name field or the file list confirms, in the folder list opens the
-// folder; Backspace in a list goes up; Escape cancels; Tab and Shift+Tab
-// move between the lists, the name field and the filter. A mask typed into
-// the name field stays while other folders are opened. A typed name is taken relative to
-// the folder shown; a folder's name opens the folder, a name with "*" or "?"
-// becomes the file list's mask. The open dialog accepts only existing files;
-// the save dialog a name in an existing folder, with "." + DefaultExt added
-// to a name without an extension. It does not ask about overwriting: the
-// caller decides that (for example through the save events of the file
-// system's save dialog). FileName is the native path (the bytes the file
-// system holds); names are shown converted from UTF-8.
+// directory, with the name part of FileName in the name field (and its file
+// as the list's current row). Keys: Enter in the name field or the file list
+// confirms, in the folder list opens the folder; Backspace in a list goes
+// up; Escape cancels; Tab and Shift+Tab move between the lists, the name
+// field and the filter. A typed name is taken relative to the folder shown;
+// a folder's name opens the folder, a name with "*" or "?" becomes the file
+// list's mask (it stays while other folders are opened). The open dialog
+// accepts only existing files; the save dialog a name in an existing
+// folder, with "." + DefaultExt added to a name without an extension. It
+// does not ask about overwriting: the caller decides that (for example
+// through the save events of the file system's save dialog). FileName is the
+// native path (the bytes the file system holds); names are shown converted
+// from UTF-8.
 class TSaveDialog : public TFileDialog {
 public:
     explicit TSaveDialog(TComponent* AOwner = nullptr) : TFileDialog(AOwner) {}
@@ -121,17 +122,18 @@ public:
 // holds the chosen colour.
 //
 // Its own form (caption "Colour") holds by name: "BasicColors" (48 colour
-// fields, 8 per row), "CustomColors" (the 16 custom colours, 8 per row),
-// "AddCustomButton" (puts the present colour into the chosen custom field,
-// else into the first one, the others moving on by one), "Preview" (a panel in the present
-// colour), the edit fields "RedEdit", "GreenEdit", "BlueEdit" (0..255),
-// "HueEdit" (degrees 0..359), "SatEdit" and "ValEdit" (percent 0..100), and
-// "OKButton", "CancelButton". Editing the red, green or blue field updates
-// the hue, saturation and value fields and the other way round; values
-// beyond the range count as its end, text that is no number as 0 (the field
-// keeps what was typed). The
-// colour fields take the arrow keys; Enter confirms, Escape cancels. The
-// custom colours are kept by the component: a confirmed dialog stores them.
+// fields, 8 per row, 28 x 24 pixels apart), "CustomColors" (the 16 custom
+// colours, 8 per row), "AddCustomButton" (puts the present colour into the
+// chosen custom field, else into the first one, the others moving on by
+// one), "Preview" (a panel in the present colour), the edit fields
+// "RedEdit", "GreenEdit", "BlueEdit" (0..255), "HueEdit" (degrees 0..359),
+// "SatEdit" and "ValEdit" (percent 0..100), and "OKButton", "CancelButton".
+// Editing the red, green or blue field updates the hue, saturation and value
+// fields and the other way round; values beyond the range count as its end,
+// text that is no number as 0 (the field keeps what was typed). The colour
+// fields take the arrow keys (the first arrow chooses the first field);
+// Enter confirms, Escape cancels. The custom colours are kept by the
+// component: a confirmed dialog stores them.
 class TColorDialog : public TComponent {
 public:
     explicit TColorDialog(TComponent* AOwner = nullptr) : TComponent(AOwner) { customColors_.fill(clWhite); }

@@ -133,7 +133,8 @@ struct THsv {
 
 THsv ToHsv(TColor c)
 {
-    const int r = static_cast<int>(c & 0xFF), g = static_cast<int>((c >> 8) & 0xFF), b = static_cast<int>((c >> 16) & 0xFF);
+    const int r = static_cast<int>(c & 0xFF), g = static_cast<int>((c >> 8) & 0xFF);
+    const int b = static_cast<int>((c >> 16) & 0xFF);
     const int mx = std::max({r, g, b}), mn = std::min({r, g, b}), d = mx - mn;
     THsv hsv;
     hsv.V = SatRound(mx * 100.0 / 255.0);

@@ -212,7 +212,8 @@ TFileDialogForm::TFileDialogForm(TFileDialog& Dialog, bool Save) : TForm(nullptr
     Navigate(start);
     // The offered name's file is the list's current row.
     const auto offered = std::find(files_.begin(), files_.end(), name.filename().string());
-    if (offered != files_.end() && !name.filename().empty()) fileList_->SetRow(static_cast<int32_t>(offered - files_.begin()));
+    if (offered != files_.end() && !name.filename().empty())
+        fileList_->SetRow(static_cast<int32_t>(offered - files_.begin()));
     SetActiveControl(nameEdit_);
     nameEdit_->SelectAll();
 }
