@@ -264,6 +264,9 @@ bool TSdlHost::Start(const TWindowBackendOptions& o)
     SDL_StartTextInput();
     SDL_EventState(SDL_DROPFILE, SDL_DISABLE);
     SDL_EventState(SDL_DROPTEXT, SDL_DISABLE);
+    // Timers follow the desktop's clock from now on, also in a program
+    // that ran on the virtual clock before (pictures drawn headless).
+    detail::SetVirtualClock(false);
     detail::SetRealClockSource(&SdlClock);
     chainedClipboardChange_ = Clipboard().OnChange;
     Clipboard().OnChange = [this](TObject* Sender) {

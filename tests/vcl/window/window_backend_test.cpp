@@ -488,6 +488,20 @@ TEST_F(WindowBackend, ScreenIsTheDisplaysSizeWhileWindowsShow)
     EXPECT_EQ(Screen->GetHeight(), TScreen::kHeadlessHeight);
 }
 
+TEST_F(WindowBackend, StartingLeavesTheVirtualClock)
+{
+    // Pictures drawn headless may have moved the program to the virtual
+    // clock; the windows' timers (carets, hints) run on the desktop's.
+    StopWindowBackend();
+    test::Advance(0);
+    ASSERT_TRUE(detail::VirtualClockActive());
+    ASSERT_TRUE(StartWindowBackend({"dummy"}));
+    EXPECT_FALSE(detail::VirtualClockActive());
+    const int64_t start = ClockMs();
+    SDL_Delay(30);
+    EXPECT_GE(ClockMs() - start, 30);
+}
+
 TEST_F(WindowBackend, APressThatOpensAModalFormReleasesTheCapture)
 {
     ASSERT_NE(window, nullptr);
