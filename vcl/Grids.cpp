@@ -26,7 +26,8 @@ TInplaceEdit::TInplaceEdit(TCustomGrid* Grid) : TCustomEdit(Grid), grid_(Grid)
 {
     SetAutoSize(false);
     SetBorderStyle(bsNone);
-    SetWantAllKeys(true);
+    // Tab moves between cells only with goTabs; otherwise it moves the focus on.
+    SetWantAllKeys(Grid->GetOptions().Contains(goTabs));
 }
 
 void TInplaceEdit::KeyDown(uint16_t& Key, TShiftState Shift)
@@ -49,7 +50,10 @@ void TInplaceEdit::DoExit()
     if (grid_->editorShown_) grid_->EndEdit(true);
 }
 
-TInplacePickList::TInplacePickList(TCustomGrid* Grid) : TComboBox(Grid), grid_(Grid) { SetWantAllKeys(true); }
+TInplacePickList::TInplacePickList(TCustomGrid* Grid) : TComboBox(Grid), grid_(Grid)
+{
+    SetWantAllKeys(Grid->GetOptions().Contains(goTabs));
+}
 
 void TInplacePickList::KeyDown(uint16_t& Key, TShiftState Shift)
 {
@@ -97,7 +101,7 @@ TCustomGrid::TCustomGrid(TComponent* AOwner) : TCustomControl(AOwner)
     SetBounds(0, 0, 320, 120);
     SetColor(clWindow);
     SetTabStop(true);
-    SetWantAllKeys(true);
+    SetWantAllKeys(options_.Contains(goTabs));
     SetOpaque(true);
     vBar_ = new TScrollBar(this);
     vBar_->SetKind(sbVertical);
@@ -244,6 +248,9 @@ void TCustomGrid::SetOptions(TGridOptions v)
 {
     if (v == options_) return;
     options_ = v;
+    // Without goTabs, Tab leaves the grid (and its editor) for the next control.
+    SetWantAllKeys(options_.Contains(goTabs));
+    if (editor_) editor_->SetWantAllKeys(options_.Contains(goTabs));
     if ((options_.Contains(goRowSelect) || !options_.Contains(goEditing)) && editorShown_) EndEdit(true);
     if (options_.Contains(goRowSelect) && HasSelection()) {
         sel_.Left = fixedCols_;

@@ -191,6 +191,35 @@ TEST_F(GridFixture, TheEditorCommitsWithEnterAndRestoresWithEscape)
     EXPECT_FALSE(g->GetEditorMode());
 }
 
+// Tab moves the focus on from the grid and from its editor, as from any
+// control; with goTabs it moves between cells instead.
+TEST_F(GridFixture, TabLeavesTheGridUnlessItMovesBetweenCells)
+{
+    auto* next = new TEdit(form.get());
+    next->SetParent(form.get());
+    next->SetBounds(0, 200, 80, 24);
+    g->SetOptions({goEditing});
+    test::SetFocus(*g);
+    test::KeyDown(*g, VK_TAB);
+    EXPECT_EQ(form->GetActiveControl(), next);
+    test::KeyDown(*next, VK_TAB, {ssShift});
+    EXPECT_EQ(form->GetActiveControl(), g);
+    // From the editor: the cell is committed and the focus moves on.
+    test::KeyPress(*g, 'z');
+    ASSERT_TRUE(g->GetEditorMode());
+    test::KeyDown(*g, VK_TAB);
+    EXPECT_EQ(form->GetActiveControl(), next);
+    EXPECT_FALSE(g->GetEditorMode());
+    EXPECT_EQ(g->GetCells(1, 1), "z");
+    // goTabs: Tab walks the cells and the focus stays.
+    g->SetOptions({goEditing, goTabs});
+    test::SetFocus(*g);
+    g->SetCol(1);
+    test::KeyDown(*g, VK_TAB);
+    EXPECT_EQ(form->GetActiveControl(), g);
+    EXPECT_EQ(g->GetCol(), 2);
+}
+
 // A grid whose column 2 edits through a pick list.
 class PickGrid : public TStringGrid {
 public:
