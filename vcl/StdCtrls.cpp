@@ -699,6 +699,8 @@ TMemo::TMemo(TComponent* AOwner) : TCustomEdit(AOwner)
             throw;
         }
         syncing_ = false;
+        // An item holding line breaks becomes several lines.
+        SyncLines();
     };
     const auto makeBar = [this](TScrollBarKind kind) {
         auto* bar = new TScrollBar(this);

@@ -80,6 +80,10 @@ TEST_F(MemoRows, WordWrapBreaksAfterBlanksAndReflowsOnResize)
     EXPECT_EQ(Rows()[0], "alpha beta ");
     EXPECT_EQ(memo->GetText(), "alpha beta gamma\r\nabcdefghijklmnopqrstuvwxy\r\n\r\nend") << "wrapping keeps the text";
     EXPECT_EQ(memo->Lines().GetCount(), 4);
+    // A line added with line breaks in it becomes several lines.
+    memo->Lines().Add("x\r\ny");
+    EXPECT_EQ(memo->Lines().GetCount(), 6);
+    EXPECT_EQ(memo->Lines().Get(5), "y");
 }
 
 TEST_F(MemoRows, CaretAndHitTestingOnWrappedRows)
