@@ -33,10 +33,14 @@ function(pyx_add_package NAME)
     DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
 endfunction()
 
-# pyx_add_gtests(PACKAGE LIBS...): one test program per .cpp of the folder,
-# named <package>_<file>, so that each can be built and run on its own.
 # The test programs share one precompiled header (the test framework and the
 # standard library), which would otherwise be parsed again for every program.
+# g++ 12 reports false out-of-bounds copies inside std::string in code
+# compiled over the precompiled standard headers: the test programs leave
+# those warnings out (the libraries keep them).
+set(PYX_TEST_WARNINGS
+  $<$<AND:$<CXX_COMPILER_ID:GNU>,$<VERSION_LESS:$<CXX_COMPILER_VERSION>,13>>:-Wno-array-bounds$<SEMICOLON>-Wno-stringop-overflow$<SEMICOLON>-Wno-stringop-overread>)
+
 function(pyx_test_pch)
   if(TARGET pyx_test_pch)
     return()
@@ -44,12 +48,15 @@ function(pyx_test_pch)
   add_executable(pyx_test_pch ${PROJECT_SOURCE_DIR}/tests/test_pch.cpp)
   target_link_libraries(pyx_test_pch PRIVATE GTest::gtest GTest::gmock pyx_options)
   target_compile_features(pyx_test_pch PRIVATE cxx_std_20)
+  target_compile_options(pyx_test_pch PRIVATE ${PYX_TEST_WARNINGS})
   target_precompile_headers(pyx_test_pch PRIVATE
     <gtest/gtest.h> <gmock/gmock.h>
     <algorithm> <array> <chrono> <cmath> <cstdint> <cstdio> <cstring> <filesystem>
     <fstream> <functional> <limits> <map> <memory> <set> <sstream> <string> <vector>)
 endfunction()
 
+# pyx_add_gtests(PACKAGE LIBS...): one test program per .cpp of the folder,
+# named <package>_<file>, so that each can be built and run on its own.
 function(pyx_add_gtests PACKAGE)
   pyx_test_pch()
   file(GLOB _src CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
@@ -60,6 +67,7 @@ function(pyx_add_gtests PACKAGE)
     target_link_libraries(${name} PRIVATE ${ARGN} GTest::gtest GTest::gtest_main GTest::gmock pyx_options)
     target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
     target_precompile_headers(${name} REUSE_FROM pyx_test_pch)
+    target_compile_options(${name} PRIVATE ${PYX_TEST_WARNINGS})
     gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
       PROPERTIES ENVIRONMENT "PYX_TEST_DATA=${PROJECT_SOURCE_DIR}/tests/data")
   endforeach()
